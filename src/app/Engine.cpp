@@ -1,0 +1,27 @@
+#include "app/Engine.h"
+
+#include "app/Input.h"
+#include "app/Menu.h"
+#include "app/Settings.h"
+#include "app/Shell.h"
+#include "app/ShellServices.h"
+#include "platform/StateDump.h"
+#include "script/GameDefinition.h"
+#include "script/ScriptMachine.h"
+#include "text/WaitState.h"
+
+namespace tsumugi {
+
+void ResetEngine() {
+    platform::state::Clear();
+    ResetShell();
+    ResetShellServices();
+    ResetMenu();
+    ResetInput();
+    ResetSettings();
+    ResetGameDefinition();
+    ResetScriptMachine();
+    g_WaitState = 0;
+}
+
+}  // namespace tsumugi

@@ -1,0 +1,32 @@
+// Keyboard, mouse and menu commands: the window procedure hands every input message here, and the
+// handlers turn it into the player's actions according to AppState.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tsumugi {
+
+// ---- Per-process input state (reset by ResetInput) ----
+extern uint32_t g_LastMessageTime;  // time of the message being dispatched
+extern int32_t g_ClickPending;
+extern uint8_t g_CommandBusy;
+extern uint8_t g_KeyBusy;
+extern int8_t g_MouseMoveCounter;
+extern uint8_t g_QuitByScript;
+
+void OnKeyDown(int virtualKey, int repeat, intptr_t lParam);
+void OnKeyUp(int virtualKey, intptr_t lParam);
+void OnMouseMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+// A menu or accelerator command; returns the window procedure's result.
+intptr_t OnCommand(uint16_t command);
+
+// Refreshes the menu's enabled, grey and check states after a state change.
+void UpdateMenus();
+
+// The exit command's question, asked with the game title (Shift-JIS).
+std::string QuitQuestion();
+
+void ResetInput();
+
+}  // namespace tsumugi

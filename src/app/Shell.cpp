@@ -1,0 +1,275 @@
+#include "app/Shell.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "app/AppState.h"
+#include "app/Engine.h"
+#include "app/Input.h"
+#include "app/Menu.h"
+#include "app/Settings.h"
+#include "app/ShellServices.h"
+#include "platform/FileSystem.h"
+#include "platform/InstanceLock.h"
+#include "platform/ShiftJis.h"
+#include "platform/StateDump.h"
+#include "platform/Trace.h"
+#include "script/GameDefinition.h"
+#include "script/ScriptMachine.h"
+#include "text/FontLocator.h"
+
+namespace tsumugi {
+
+// ---- Per-process shell state ----
+uint8_t g_SavedAppState = 0;
+int32_t g_TimerStep = STEP_NONE;
+uint32_t g_TimerId = 0;
+uint32_t g_TimerInterval = 0;
+int32_t g_ParkedStep = STEP_NONE;
+uint8_t g_ScriptBusy = 0;
+int32_t g_RunMessageLoop = 0;
+uint8_t g_ModalPrompt = 0;
+uint8_t g_IgnoreActivation = 0;
+int32_t g_WindowActive = 0;
+uint8_t g_ClickActivated = 0;
+int32_t g_DisplayDirty = 0;
+OsVersion g_OsVersion;
+int32_t g_StartedFromDisc = 0;
+int32_t g_DesktopWidth = 0;
+int32_t g_DesktopHeight = 0;
+int32_t g_ColourDepth = 0;
+std::array<platform::DisplayMode, kMaxDisplayModes> g_DisplayModes{};
+int32_t g_DisplayModeCount = 0;
+int32_t g_DisplayModeIndex = 0;
+platform::DisplayMode g_FullScreenMode{};
+int32_t g_FullScreenScale[2] = {1, 1};
+int32_t g_ScreenSaverWasActive = 0;
+uint8_t g_StartMode = 0;
+int32_t g_FontFamilyCount = 0;
+int32_t g_FullScreen = 0;
+uint32_t g_TitleDeadline = 0;
+int32_t g_PaintNesting = 0;
+std::string g_StartFailure;
+
+namespace {
+
+// The single-instance lock held from start-up to the end of the run.
+platform::InstanceLock g_InstanceLock;
+
+const char kFontsMissingUtf8[] =
+    "表示に必要なフォントデータが見つかりません。\nFont data required for a display is not found. \n";
+
+// The processor check: the game needs MMX, which every x86 processor this runs on has; other
+// architectures have no such instruction set and pass.
+bool CheckProcessor() {
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("mmx");
+#else
+    return true;
+#endif
+}
+
+void RegisterShellState() {
+    platform::state::Register("shell", [](nlohmann::ordered_json& j) {
+        j["t"] = platform::Sys().TimeMs();
+        j["appState"] = g_AppState;
+        j["timerStep"] = g_TimerStep;
+        j["scriptBusy"] = g_ScriptBusy;
+        nlohmann::ordered_json modes = nlohmann::ordered_json::array();
+        for (int i = 0; i < g_DisplayModeCount; ++i) {
+            modes.push_back({{"width", g_DisplayModes[i].width}, {"height", g_DisplayModes[i].height}});
+        }
+        j["displayModes"] = modes;
+        j["fullScreen"] = g_FullScreen != 0;
+    });
+}
+
+// The last part of the run, after the message loop: release what start-up took.
+void Teardown() {
+    g_InstanceLock.Release();
+    if (g_FullScreen && g_ScreenSaverWasActive) platform::Sys().SetScreenSaverEnabled(true);
+    if (platform::Sys().HasWindow()) platform::Sys().DestroyMainWindow();
+    FreeScenario();
+}
+
+// Start-up up to the message loop, then the loop.  Returns the exit code.
+int StartAndRun(const EngineOptions& options) {
+    auto& sys = platform::Sys();
+    if (!CheckProcessor()) {
+        g_StartFailure = "the processor lacks the MMX instruction set";
+        return 1;
+    }
+    g_RunMessageLoop = 1;
+
+    const GameDefinitionResult def = LoadGameDefinition();
+    if (def != GameDefinitionResult::Ok) {
+        ShowMessageDialog(kGameDefinitionOpenFailedMessage, "", MB_SET_OK);
+        g_ScriptBusy = 0;
+        ShutdownApp();
+        // Without a game definition there is nothing to run; going on would only add a misleading
+        // "not installed" message about a settings file that has no name.
+        g_StartFailure = def == GameDefinitionResult::Missing ? "ms.mhu could not be opened" : "ms.mhu is damaged";
+        return 1;
+    }
+    platform::trace::Emit("gamedef", {{"title", platform::SjisToUtf8(g_GameDef.m_title)},
+                                      {"scenario", platform::SjisToUtf8(g_GameDef.m_scenarioFile)}});
+
+    if (platform::InstanceLock::IsHeld(g_GameDef.m_mutexName) ||
+        platform::InstanceLock::IsHeld(g_GameDef.m_otherMutexName) || !g_InstanceLock.Acquire(g_GameDef.m_mutexName)) {
+        platform::trace::Emit("instance", {{"refused", true}});
+        return 0;
+    }
+
+    g_OsVersion = OsVersion{};
+    {
+        char cwd[4096];
+        g_StartedFromDisc = (::getcwd(cwd, sizeof cwd) && platform::fs::IsOnDisc(cwd)) ? 1 : 0;
+    }
+
+    if (!LoadSettings()) return 1;
+    if (options.fullScreen) SetOptionValue(OptionKey::FULLSCREEN, *options.fullScreen ? 1 : 0);
+
+    if (!SetEngineDefaults()) return 1;  // its message has been shown
+
+    BuildMainMenu();
+    platform::WindowDesc desc;
+    desc.titleUtf8 = platform::SjisToUtf8(g_GameDef.m_title);
+    desc.x = Option(OptionKey::POSITION, 0);
+    desc.y = Option(OptionKey::POSITION, 1);
+    desc.width = GameWidth();
+    desc.height = GameHeight();
+    desc.menuBarHeight = kMenuBarHeight;
+    if (!sys.CreateMainWindow(desc)) {
+        ShowMessageDialog("RegisterClassEx Error", g_GameDef.m_title, MB_SET_OK);
+        g_StartFailure = "the window could not be created";
+        return 1;
+    }
+
+    g_FontFamilyCount = CountMessageFontFamilies();
+    if (g_FontFamilyCount < 2) {
+        ShowMessageDialog(platform::Utf8ToSjis(kFontsMissingUtf8), "", MB_SET_OK);
+        g_StartFailure = "the gothic and mincho message fonts were not found";
+        return 1;
+    }
+
+    sys.ShowMainWindow();
+    // Showing the window activates it before anything else runs, as a sent activation would.
+    MainWndProc(platform::msg::Activate, platform::ActivateActive, 0);
+    SetStepTimer(0, STEP_STARTUP, 100);
+
+    int exitCode = 0;
+    platform::Message m;
+    while (g_RunMessageLoop) {
+        if (!sys.Get(m)) {
+            exitCode = static_cast<int>(m.wParam);
+            break;
+        }
+        if (TranslateAccelerator(m)) continue;
+        DispatchMessage(m);
+    }
+    return exitCode;
+}
+
+}  // namespace
+
+int32_t GameWidth() { return Option(OptionKey::SIZE, 0); }
+int32_t GameHeight() { return Option(OptionKey::SIZE, 1); }
+
+bool EngineWaitsForPlayer() {
+    return g_RunMessageLoop != 0 && g_ScriptBusy == 0 && g_TimerStep != STEP_STARTUP &&
+           g_TimerStep != STEP_RUN_SCRIPT;
+}
+
+int RunEngine(const EngineOptions& options) {
+    auto& sys = platform::Sys();
+    ResetEngine();
+    g_StartFailure.clear();
+    platform::trace::EnableFamily("ops", options.traceOps);
+    platform::trace::Emit("start", {{"backend", sys.Name()}, {"gameDir", options.gameDir}});
+    if (!options.gameDir.empty() && ::chdir(options.gameDir.c_str()) != 0) {
+        g_StartFailure = "cannot enter the game folder " + options.gameDir + ": " + std::strerror(errno);
+        platform::trace::Emit("exit", {{"code", 1}, {"reason", g_StartFailure}});
+        return 1;
+    }
+    sys.SetIdleProbe(EngineWaitsForPlayer);
+    RegisterShellState();
+
+    int exitCode = 0;
+    std::string reason = "normal end";
+    try {
+        exitCode = StartAndRun(options);
+    } catch (const platform::RunEnded& ended) {
+        // An automated run came to rest: end as a closed window would.
+        exitCode = ended.exitCode;
+        reason = ended.reason;
+        DestroyScreens();
+        DestroyEngine();
+    }
+    if (!g_StartFailure.empty()) {
+        reason = g_StartFailure;
+        if (exitCode == 0) exitCode = 1;
+    }
+    Teardown();
+    sys.SetIdleProbe(nullptr);
+    platform::trace::Emit("exit", {{"code", exitCode}, {"reason", reason}});
+    return exitCode;
+}
+
+void DispatchMessage(const platform::Message& m) {
+    g_LastMessageTime = m.time;
+    MainWndProc(m.message, m.wParam, m.lParam);
+}
+
+void ShutdownApp() {
+    DestroyScreens();
+    DestroyEngine();
+    platform::Sys().PostQuit(0);
+}
+
+void DestroyScreens() {
+    SetAppState(APPSTATE_IDLE);
+    // The screens (dialogs, menus, option and save screens, battle) register their teardown here as
+    // they are built; none is open before the renderer exists.
+}
+
+void DestroyEngine() {
+    // Engine objects (text image, sound players, renderer) are released by their owners' teardown,
+    // called here in the order the players must stop before the device goes.
+}
+
+void ResetShell() {
+    g_AppState = 0;
+    g_SavedAppState = 0;
+    g_TimerStep = STEP_NONE;
+    g_TimerId = 0;
+    g_TimerInterval = 0;
+    g_ParkedStep = STEP_NONE;
+    g_ScriptBusy = 0;
+    g_RunMessageLoop = 0;
+    g_ModalPrompt = 0;
+    g_IgnoreActivation = 0;
+    g_WindowActive = 0;
+    g_ClickActivated = 0;
+    g_DisplayDirty = 0;
+    g_OsVersion = OsVersion{};
+    g_StartedFromDisc = 0;
+    g_DesktopWidth = g_DesktopHeight = 0;
+    g_ColourDepth = 0;
+    g_DisplayModes.fill(platform::DisplayMode{0, 0, 0, 0});
+    g_DisplayModeCount = 0;
+    g_DisplayModeIndex = 0;
+    g_FullScreenMode = platform::DisplayMode{0, 0, 0, 0};
+    g_FullScreenScale[0] = g_FullScreenScale[1] = 1;
+    g_ScreenSaverWasActive = 0;
+    g_StartMode = 0;
+    g_FontFamilyCount = 0;
+    g_FullScreen = 0;
+    g_TitleDeadline = 0;
+    g_PaintNesting = 0;
+    g_LastMessageTime = 0;
+    g_InstanceLock.Release();
+}
+
+}  // namespace tsumugi

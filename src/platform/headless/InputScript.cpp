@@ -1,0 +1,149 @@
+#include "platform/headless/InputScript.h"
+
+#include <charconv>
+#include <sstream>
+
+#include "platform/Keys.h"
+#include "platform/Platform.h"
+
+namespace tsumugi::platform::headless {
+namespace {
+
+std::vector<std::string> SplitWords(std::string_view line) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : line) {
+        if (c == ' ' || c == '\t' || c == '\r') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+bool ParseInt(const std::string& text, int64_t& out) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') ++first;
+    auto [ptr, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && ptr == last;
+}
+
+bool ParseKeys(const std::string& text, std::vector<int>& keys) {
+    keys.clear();
+    size_t start = 0;
+    while (true) {
+        const size_t plus = text.find('+', start);
+        // A lone "+" names nothing we know; a trailing "+" is an error.
+        const std::string part = text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        auto code = vk::FromName(part);
+        if (!code) return false;
+        keys.push_back(*code);
+        if (plus == std::string::npos) break;
+        start = plus + 1;
+    }
+    return !keys.empty();
+}
+
+}  // namespace
+
+ParsedScript ParseInputScript(std::string_view text) {
+    ParsedScript result;
+    std::istringstream in{std::string(text)};
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        result.error = "line " + std::to_string(lineNo) + ": " + why;
+        result.commands.clear();
+        return result;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        auto w = SplitWords(raw);
+        if (w.empty()) continue;
+        ScriptCommand cmd;
+        cmd.line = lineNo;
+        const std::string& verb = w[0];
+        auto needArgs = [&](size_t n) { return w.size() == n + 1; };
+        auto point = [&](size_t first) {
+            int64_t x = 0, y = 0;
+            if (!ParseInt(w[first], x) || !ParseInt(w[first + 1], y) || x < -32768 || x > 32767 || y < -32768 ||
+                y > 32767)
+                return false;
+            cmd.x = static_cast<int>(x);
+            cmd.y = static_cast<int>(y);
+            return true;
+        };
+        auto button = [&](const std::string& name) {
+            if (name == "left") cmd.button = MouseButton::Left;
+            else if (name == "right") cmd.button = MouseButton::Right;
+            else if (name == "middle") cmd.button = MouseButton::Middle;
+            else return false;
+            return true;
+        };
+        if (verb == "wait") {
+            if (!needArgs(1)) return fail("wait takes MS or idle");
+            if (w[1] == "idle") {
+                cmd.kind = CommandKind::WaitIdle;
+            } else {
+                cmd.kind = CommandKind::WaitMs;
+                if (!ParseInt(w[1], cmd.number) || cmd.number < 0) return fail("bad wait time '" + w[1] + "'");
+            }
+        } else if (verb == "click" || verb == "dblclick") {
+            cmd.kind = verb == "click" ? CommandKind::Click : CommandKind::DoubleClick;
+            if (w.size() != 3 && w.size() != 4) return fail(verb + " takes X Y [BUTTON]");
+            if (!point(1)) return fail("bad point");
+            if (w.size() == 4 && !button(w[3])) return fail("bad button '" + w[3] + "'");
+        } else if (verb == "press" || verb == "release") {
+            cmd.kind = verb == "press" ? CommandKind::Press : CommandKind::Release;
+            if (!needArgs(3)) return fail(verb + " takes X Y BUTTON");
+            if (!point(1)) return fail("bad point");
+            if (!button(w[3])) return fail("bad button '" + w[3] + "'");
+        } else if (verb == "move") {
+            cmd.kind = CommandKind::Move;
+            if (!needArgs(2) || !point(1)) return fail("move takes X Y");
+        } else if (verb == "wheel") {
+            cmd.kind = CommandKind::Wheel;
+            if (!needArgs(1) || !ParseInt(w[1], cmd.number) || cmd.number < -100 || cmd.number > 100 ||
+                cmd.number == 0)
+                return fail("wheel takes a non-zero number of notches");
+        } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
+            cmd.kind = verb == "key" ? CommandKind::Key : verb == "keydown" ? CommandKind::KeyDown : CommandKind::KeyUp;
+            if (!needArgs(1)) return fail(verb + " takes a key name");
+            if (!ParseKeys(w[1], cmd.keys)) return fail("unknown key '" + w[1] + "'");
+        } else if (verb == "menu") {
+            cmd.kind = CommandKind::Menu;
+            if (!needArgs(1) || !ParseInt(w[1], cmd.number) || cmd.number < 0 || cmd.number > 0xFFFF)
+                return fail("menu takes a command number");
+        } else if (verb == "answer") {
+            cmd.kind = CommandKind::Answer;
+            if (!needArgs(1)) return fail("answer takes yes, no, ok or cancel");
+            if (w[1] == "yes") cmd.number = MessageBoxYes;
+            else if (w[1] == "no") cmd.number = MessageBoxNo;
+            else if (w[1] == "ok") cmd.number = MessageBoxOk;
+            else if (w[1] == "cancel") cmd.number = MessageBoxCancel;
+            else return fail("answer takes yes, no, ok or cancel");
+        } else if (verb == "focus") {
+            cmd.kind = CommandKind::Focus;
+            if (!needArgs(1) || (w[1] != "on" && w[1] != "off")) return fail("focus takes on or off");
+            cmd.number = w[1] == "on" ? 1 : 0;
+        } else if (verb == "frame" || verb == "state") {
+            cmd.kind = verb == "frame" ? CommandKind::Frame : CommandKind::State;
+            if (!needArgs(1)) return fail(verb + " takes a file name");
+            cmd.file = w[1];
+        } else if (verb == "quit") {
+            cmd.kind = CommandKind::Quit;
+            if (!needArgs(0)) return fail("quit takes no arguments");
+        } else {
+            return fail("unknown command '" + verb + "'");
+        }
+        result.commands.push_back(std::move(cmd));
+    }
+    return result;
+}
+
+}  // namespace tsumugi::platform::headless

@@ -1,0 +1,68 @@
+// The headless back-end's input script: one command a line, '#' starts a comment.
+//
+//   wait MS              let MS milliseconds of virtual time pass
+//   wait idle            wait until the engine waits for the player
+//   click X Y [BUTTON]   press and release (1 ms apart) at a game-area point; BUTTON left|right|middle
+//   dblclick X Y         two clicks, the second one a double click
+//   press X Y BUTTON     press only;  release X Y BUTTON  release only
+//   move X Y             move the pointer
+//   wheel NOTCHES        turn the wheel: positive away from the player (up), negative towards (down)
+//   key NAME             press and release (1 ms apart); NAME may carry modifiers: Ctrl+S, Alt+Return
+//   keydown NAME / keyup NAME
+//   menu NUMBER          choose a menu command
+//   answer yes|no|ok|cancel   the answer to the next message box (unanswered boxes take their first button)
+//   focus on|off         the window gains or loses the focus
+//   frame FILE.png       write the last presented frame
+//   state FILE.json      write a snapshot of the engine state
+//   quit                 close the window (the engine asks for confirmation as usual)
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tsumugi::platform::headless {
+
+enum class CommandKind {
+    WaitMs,
+    WaitIdle,
+    Click,
+    DoubleClick,
+    Press,
+    Release,
+    Move,
+    Wheel,
+    Key,
+    KeyDown,
+    KeyUp,
+    Menu,
+    Answer,
+    Focus,
+    Frame,
+    State,
+    Quit,
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+struct ScriptCommand {
+    CommandKind kind = CommandKind::WaitMs;
+    int line = 0;
+    int64_t number = 0;  // ms, notches, menu command, focus on (1) / off (0), answer code
+    int x = 0;
+    int y = 0;
+    MouseButton button = MouseButton::Left;
+    std::vector<int> keys;  // modifiers first, the key last
+    std::string file;
+};
+
+struct ParsedScript {
+    std::vector<ScriptCommand> commands;
+    std::string error;  // "line N: ..." when parsing failed
+    bool ok() const { return error.empty(); }
+};
+
+ParsedScript ParseInputScript(std::string_view text);
+
+}  // namespace tsumugi::platform::headless

@@ -1,0 +1,7 @@
+#include "text/WaitState.h"
+
+namespace tsumugi {
+
+int32_t g_WaitState = 0;
+
+}  // namespace tsumugi

@@ -93,13 +93,13 @@ std::optional<std::vector<std::string>> SplitEnginePath(std::string_view engineP
         }
     }
     if (!flush()) return std::nullopt;
-    if (parts.empty()) return std::nullopt;
     return parts;
 }
 
 std::optional<std::string> Resolve(std::string_view enginePath) {
     auto parts = SplitEnginePath(enginePath);
     if (!parts) return std::nullopt;
+    if (parts->empty()) return std::string(".");  // the game folder itself
     std::string path;
     for (const auto& part : *parts) {
         auto found = FindEntry(path, HostName(part));
@@ -111,7 +111,7 @@ std::optional<std::string> Resolve(std::string_view enginePath) {
 
 std::optional<std::string> ResolveForWrite(std::string_view enginePath) {
     auto parts = SplitEnginePath(enginePath);
-    if (!parts) return std::nullopt;
+    if (!parts || parts->empty()) return std::nullopt;
     std::string path;
     bool matching = true;
     for (const auto& part : *parts) {

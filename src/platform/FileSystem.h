@@ -43,8 +43,9 @@ bool MakeDirectory(std::string_view enginePath);
 // Names of the entries of a folder (host names, UTF-8), sorted; empty when it cannot be read.
 std::vector<std::string> ListDirectory(std::string_view enginePath);
 
-// The components of an engine path, split at '\' and '/', empty components dropped.  nullopt when the
-// path is absolute, names a drive or holds "..".
+// The components of an engine path, split at '\' and '/', empty and "." components dropped (no
+// components: the game folder itself).  nullopt when the path is empty or absolute, names a drive or
+// holds "..".
 std::optional<std::vector<std::string>> SplitEnginePath(std::string_view enginePath);
 
 // True when the folder lies on an optical-disc file system (ISO 9660 or UDF).

@@ -38,6 +38,7 @@ std::optional<int> ParseSmallNumber(std::string_view digits, int lo, int hi) {
 }  // namespace
 
 std::optional<int> FromName(std::string_view name) {
+    if (name.empty()) return std::nullopt;
     for (const auto& [text, code] : kNamed) {
         if (EqualNoCase(name, text)) return code;
     }

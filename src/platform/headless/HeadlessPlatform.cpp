@@ -74,11 +74,21 @@ void HeadlessPlatform::PostQuit(int exitCode) {
 }
 
 bool HeadlessPlatform::AtWaitIdle() const {
-    return !ScriptDone() && m_config.script[m_next].kind == CommandKind::WaitIdle && m_scriptTime <= m_now;
+    return m_next < m_config.script.size() && m_config.script[m_next].kind == CommandKind::WaitIdle &&
+           m_scriptTime <= m_now;
+}
+
+std::optional<uint64_t> HeadlessPlatform::ScriptWakeTime() const {
+    if (m_next < m_config.script.size()) {
+        if (m_config.script[m_next].kind == CommandKind::WaitIdle && m_scriptTime <= m_now) return std::nullopt;
+        return m_scriptTime;
+    }
+    if (m_scriptTime > m_now) return m_scriptTime;
+    return std::nullopt;
 }
 
 void HeadlessPlatform::RunDueCommands(bool blocked) {
-    while (!m_ended && !ScriptDone() && m_scriptTime <= m_now) {
+    while (!m_ended && m_next < m_config.script.size() && m_scriptTime <= m_now) {
         const ScriptCommand& cmd = m_config.script[m_next];
         if (cmd.kind == CommandKind::WaitIdle) {
             if (!blocked || !EngineIsIdle()) return;
@@ -217,9 +227,7 @@ std::optional<uint64_t> HeadlessPlatform::NextEventTime() const {
     for (const auto& timer : m_timers) {
         if (!next || timer.due < *next) next = timer.due;
     }
-    if (!ScriptDone() && m_config.script[m_next].kind != CommandKind::WaitIdle) {
-        if (!next || m_scriptTime < *next) next = m_scriptTime;
-    }
+    if (auto wake = ScriptWakeTime(); wake && (!next || *wake < *next)) next = wake;
     return next;
 }
 
@@ -335,8 +343,7 @@ void HeadlessPlatform::Sleep(uint32_t ms) {
         if (m_now >= target) return;
         // Timers do not interrupt a sleep; only scripted input lands inside it.
         uint64_t step = target;
-        if (!ScriptDone() && m_config.script[m_next].kind != CommandKind::WaitIdle && m_scriptTime > m_now)
-            step = std::min(step, m_scriptTime);
+        if (auto wake = ScriptWakeTime(); wake && *wake > m_now) step = std::min(step, *wake);
         AdvanceTo(step);
     }
 }
@@ -412,6 +419,8 @@ void HeadlessPlatform::SetCursorPos(int x, int y) {
 
 int HeadlessPlatform::MessageBox(const std::string& /*textUtf8*/, const std::string& /*captionUtf8*/,
                                  MessageBoxButtons buttons) {
+    // Answers scripted up to now belong to this box.
+    RunDueCommands(false);
     const std::vector<int> ids = ButtonIds(buttons);
     int answer = ids.front();
     if (!m_answers.empty()) {

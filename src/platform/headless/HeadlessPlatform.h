@@ -109,7 +109,10 @@ private:
     bool TakeDueTimer(Message& out);
     // The earliest time at which something happens by itself (a timer or a scripted command).
     std::optional<uint64_t> NextEventTime() const;
-    bool ScriptDone() const { return m_next >= m_config.script.size(); }
+    // Used up: every command has run and the last wait has passed.
+    bool ScriptDone() const { return m_next >= m_config.script.size() && m_scriptTime <= m_now; }
+    // When the script next does something by itself (nullopt while it waits for idle or is used up).
+    std::optional<uint64_t> ScriptWakeTime() const;
     bool AtWaitIdle() const;
     void AdvanceTo(uint64_t time);
     // Ends the run from a blocking call: the engine waits and no input will ever come.

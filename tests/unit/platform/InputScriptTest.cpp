@@ -1,0 +1,97 @@
+// Parsing of the headless back-end's input scripts.
+#include <gtest/gtest.h>
+
+#include "platform/Keys.h"
+#include "platform/Platform.h"
+#include "platform/headless/InputScript.h"
+
+namespace tsumugi::platform::headless {
+namespace {
+
+TEST(InputScript, ParsesEveryCommand) {
+    const char* text =
+        "# a comment line\n"
+        "wait 250   # trailing comment\n"
+        "wait idle\n"
+        "click 10 20\n"
+        "click 1 2 right\n"
+        "dblclick 3 4\n"
+        "press 5 6 middle\n"
+        "release 5 6 middle\n"
+        "move -1 600\n"
+        "wheel -2\n"
+        "key Ctrl+S\n"
+        "keydown F8\n"
+        "keyup f8\n"
+        "menu 32927\n"
+        "answer cancel\n"
+        "focus off\n"
+        "frame shot.png\n"
+        "state /tmp/s.json\n"
+        "quit\n";
+    auto parsed = ParseInputScript(text);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    const auto& c = parsed.commands;
+    ASSERT_EQ(c.size(), 18u);
+    EXPECT_EQ(c[0].kind, CommandKind::WaitMs);
+    EXPECT_EQ(c[0].number, 250);
+    EXPECT_EQ(c[0].line, 2);
+    EXPECT_EQ(c[1].kind, CommandKind::WaitIdle);
+    EXPECT_EQ(c[2].kind, CommandKind::Click);
+    EXPECT_EQ(c[2].button, MouseButton::Left);
+    EXPECT_EQ(c[3].button, MouseButton::Right);
+    EXPECT_EQ(c[4].kind, CommandKind::DoubleClick);
+    EXPECT_EQ(c[5].button, MouseButton::Middle);
+    EXPECT_EQ(c[7].x, -1);
+    EXPECT_EQ(c[7].y, 600);
+    EXPECT_EQ(c[8].number, -2);
+    EXPECT_EQ(c[9].keys, (std::vector<int>{vk::Control, 'S'}));
+    EXPECT_EQ(c[10].keys, (std::vector<int>{vk::F1 + 7}));
+    EXPECT_EQ(c[11].keys, (std::vector<int>{vk::F1 + 7}));
+    EXPECT_EQ(c[12].number, 32927);
+    EXPECT_EQ(c[13].number, MessageBoxCancel);
+    EXPECT_EQ(c[14].number, 0);
+    EXPECT_EQ(c[15].file, "shot.png");
+    EXPECT_EQ(c[16].kind, CommandKind::State);
+    EXPECT_EQ(c[17].kind, CommandKind::Quit);
+}
+
+TEST(InputScript, ReportsTheFirstBadLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const Case& c : {Case{"wait\n", "line 1: wait takes MS or idle"},
+                          Case{"wait -5\n", "line 1: bad wait time '-5'"},
+                          Case{"click 1\n", "line 1: click takes X Y [BUTTON]"},
+                          Case{"\nclick 1 2 thumb\n", "line 2: bad button 'thumb'"},
+                          Case{"key Hyper\n", "line 1: unknown key 'Hyper'"},
+                          Case{"key Ctrl+\n", "line 1: unknown key 'Ctrl+'"},
+                          Case{"answer maybe\n", "line 1: answer takes yes, no, ok or cancel"},
+                          Case{"menu 70000\n", "line 1: menu takes a command number"},
+                          Case{"wheel 0\n", "line 1: wheel takes a non-zero number of notches"},
+                          Case{"move 1 99999\n", "line 1: move takes X Y"},
+                          Case{"jump 3\n", "line 1: unknown command 'jump'"}}) {
+        SCOPED_TRACE(c.text);
+        auto parsed = ParseInputScript(c.text);
+        EXPECT_FALSE(parsed.ok());
+        EXPECT_EQ(parsed.error, c.error);
+        EXPECT_TRUE(parsed.commands.empty());
+    }
+}
+
+TEST(KeyNames, RoundTrip) {
+    for (int code : {vk::Return, vk::Space, vk::Escape, vk::Back, vk::Left, vk::Up, vk::Right, vk::Down,
+                     vk::Control, vk::Menu, vk::Shift, vk::F1, vk::F1 + 11, vk::Numpad0 + 3, int{'A'}, int{'7'}}) {
+        SCOPED_TRACE(code);
+        auto back = vk::FromName(vk::ToName(code));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, code);
+    }
+    EXPECT_EQ(vk::FromName("enter"), vk::Return);
+    EXPECT_FALSE(vk::FromName("F13").has_value());
+    EXPECT_FALSE(vk::FromName("").has_value());
+}
+
+}  // namespace
+}  // namespace tsumugi::platform::headless

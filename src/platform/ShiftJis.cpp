@@ -60,7 +60,10 @@ bool Convert(Converter& conv, std::string_view in, std::string& out, std::string
 
 size_t SkipSjis(std::string_view rest) {
     const auto b = static_cast<uint8_t>(rest[0]);
-    return (IsSjisLeadByte(b) && rest.size() >= 2) ? 2 : 1;
+    if (!IsSjisLeadByte(b) || rest.size() < 2) return 1;
+    // Only a byte that can be a second byte belongs to the damaged pair; anything else is kept.
+    const auto t = static_cast<uint8_t>(rest[1]);
+    return ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) ? 2 : 1;
 }
 
 size_t SkipUtf8(std::string_view rest) {

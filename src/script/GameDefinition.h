@@ -52,8 +52,8 @@ enum class DefinitionSection : int {
 };
 constexpr int kDefinitionSectionCount = 9;
 // Room for items per section (index 1..9; index 0 unused).
-constexpr std::array<int, kDefinitionSectionCount + 1> kDefinitionSectionRoom = {0,  6,  206, 14, 21,
-                                                                                10, 35, 49,  465, 8};
+constexpr std::array<int, kDefinitionSectionCount + 1> kDefinitionSectionRoom = {0,  6,  206, 14,  21,
+                                                                                 10, 35, 49,  465, 8};
 
 struct DefinitionTables {
     // items[s] holds section s's items (index = item number); absent items are empty strings.

@@ -1,0 +1,68 @@
+// The SDL back-end under the whole engine: start-up on a real (offscreen) window and a close request
+// from the window system, answered through the message box fallback.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "app/Shell.h"
+#include "platform/Trace.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "support/GameFolder.h"
+
+namespace tsumugi::test {
+namespace {
+
+TEST(SdlStartup, StartsAndEndsOnACloseRequest) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    GameFolder game;
+    game.Write();
+    std::string error;
+    auto sdl = platform::CreateSdlPlatform(&error);
+    ASSERT_TRUE(sdl) << error;
+
+    platform::trace::ClearLines();
+    platform::trace::Capture(true);
+    platform::SetPlatform(sdl.get());
+    // The window system's close button, pressed until the engine is ready to ask (a close is refused
+    // while the scenario starts up).
+    std::atomic<bool> done{false};
+    std::thread closer([&] {
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    });
+    EngineOptions options;
+    options.gameDir = game.Path();
+    const int code = RunEngine(options);
+    done = true;
+    closer.join();
+    platform::SetPlatform(nullptr);
+    platform::trace::Capture(false);
+    sdl.reset();
+
+    EXPECT_EQ(code, 0);
+    bool started = false, resumed = false, asked = false, exited = false;
+    for (const auto& line : platform::trace::Lines()) {
+        auto e = nlohmann::json::parse(line);
+        if (e["ev"] == "start") started = e["backend"] == "sdl";
+        if (e["ev"] == "resume") resumed = true;
+        if (e["ev"] == "close" && e["refused"] == false) asked = e["answer"] == "yes";
+        if (e["ev"] == "exit") exited = e["code"] == 0;
+    }
+    platform::trace::ClearLines();
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(resumed) << "the scenario ran before the window closed";
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(exited);
+}
+
+}  // namespace
+}  // namespace tsumugi::test

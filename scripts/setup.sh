@@ -16,6 +16,8 @@ PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
     clang libclang-rt-14-dev
     xvfb xauth python3 python3-pil imagemagick
+    # the window back-end's renderers and the desktop opener (help file, web page)
+    libgl1-mesa-dri libegl-mesa0 xdg-utils
 )
 
 missing=()

@@ -5,8 +5,11 @@
 #include "app/Settings.h"
 #include "app/Shell.h"
 #include "app/ShellServices.h"
+#include "gfx/Renderer.h"
 #include "platform/StateDump.h"
+#include "save/GlobalFlags.h"
 #include "script/GameDefinition.h"
+#include "script/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "text/WaitState.h"
 
@@ -21,6 +24,9 @@ void ResetEngine() {
     ResetSettings();
     ResetGameDefinition();
     ResetScriptMachine();
+    ResetRenderer();
+    ResetScenarioState();
+    ResetGlobalFlags();
     g_WaitState = 0;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
 #include "script/GameDefinition.h"
+#include "script/ScriptMachine.h"
 
 namespace tsumugi {
 
@@ -44,7 +45,7 @@ intptr_t ExitCommand() {
         g_RunMessageLoop = 0;
         return 0;
     }
-    g_QuitByScript = 0;
+    AnswerScriptQuitRequest();
     if (g_AppState == APPSTATE_IDLE && g_ScriptBusy != 2) SetStepTimer(0, STEP_REDRAW, 100);
     else if (g_AppState == APPSTATE_TITLE_MENU) ArmTitleTimeout();
     return 0;
@@ -71,8 +72,24 @@ void OnKeyUp(int virtualKey, intptr_t lParam) {
     g_KeyBusy = 0;
 }
 
-void OnMouseMessage(uint32_t /*message*/, uintptr_t /*wParam*/, intptr_t /*lParam*/) {
+void PostClick() {
+    g_ClickPending = 2;
+    platform::Sys().Post(platform::msg::LButtonUp, 0, platform::MakePointParam(-1, -1));
+}
+
+void AnswerScriptQuitRequest() {
+    if (!g_QuitByScript) return;
+    g_QuitByScript = 0;
+    PostClick();
+}
+
+void OnMouseMessage(uint32_t message, uintptr_t /*wParam*/, intptr_t /*lParam*/) {
     // Clicks act on the message window, the screens and the menu bar, which arrive with their subsystems.
+    // Until then only the click the program makes acts: in AppState 2 it resumes the suspended script
+    // (the scenario's quit request that the player refused completes and the story goes on).
+    if (message != platform::msg::LButtonUp || g_ClickPending != 2) return;
+    g_ClickPending = 0;
+    if (g_AppState == APPSTATE_SCRIPT_STOP && g_ScriptBusy == 0 && g_PendingOpcode != 0) RunScript();
 }
 
 intptr_t OnCommand(uint16_t command) {

@@ -21,6 +21,13 @@ void OnMouseMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
 // A menu or accelerator command; returns the window procedure's result.
 intptr_t OnCommand(uint16_t command);
 
+// A click made up by the program: g_ClickPending = 2 and a left-button release at (−1, −1) is posted, so
+// that it is handled like the player's click once the current handler has returned.
+void PostClick();
+// The quit-refused handling: when the scenario's quit instruction (opcode 32) asked, its mark is cleared
+// and a click is made, which lets the waiting instruction complete.
+void AnswerScriptQuitRequest();
+
 // Refreshes the menu's enabled, grey and check states after a state change.
 void UpdateMenus();
 

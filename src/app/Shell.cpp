@@ -10,6 +10,7 @@
 #include "app/Menu.h"
 #include "app/Settings.h"
 #include "app/ShellServices.h"
+#include "gfx/Renderer.h"
 #include "platform/FileSystem.h"
 #include "platform/InstanceLock.h"
 #include "platform/ShiftJis.h"
@@ -237,6 +238,7 @@ void DestroyScreens() {
 void DestroyEngine() {
     // Engine objects (text image, sound players, renderer) are released by their owners' teardown,
     // called here in the order the players must stop before the device goes.
+    DestroyRenderer();
 }
 
 void ResetShell() {

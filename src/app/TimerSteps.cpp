@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "app/Shell.h"
 #include "app/ShellServices.h"
+#include "gfx/Renderer.h"
 #include "platform/Keys.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
@@ -21,6 +22,9 @@ const char kTrueColourUtf8[] =
     "%sは、CGがTrue Colorで作成されています。\n現在の画面モードではCGが正しく表示されない場合があります。\n"
     "画面モードを変更しますか？\n(キャンセルを押すとプログラムを終了します。）";
 const char k256ColoursUtf8[] = "%sは、256色モードでは起動できません。";
+
+// The picture shown over the game area from start-up on (a file of the CG folder).
+constexpr std::string_view kBasePicture = "CG\\BASE";
 
 std::string WithTitle(const char* utf8Template) {
     std::string text = platform::Utf8ToSjis(utf8Template);
@@ -40,8 +44,12 @@ void StartupWork() {
         sys.SetFullScreen(true);
     }
 
-    // The Renderer with the base picture and the shared text image are created here once the graphics
-    // subsystem is part of the build.
+    // The renderer, composing in the presentation the window starts in; the base picture is read now
+    // and shown once the window has its final shape.  The shared text image joins with the text
+    // subsystem.
+    if (!CreateRenderer(GameWidth(), GameHeight())) return;
+    g_Renderer->InitScene();
+    g_Renderer->LoadPicture(kBasePicture);
 
     DeleteMenuItem(4, CMD_SCREENSHOT);
     DeleteMenuItem(4, CMD_PARAMETERS);
@@ -62,11 +70,21 @@ void StartupWork() {
         sys.SetFullScreen(true);
         if (g_ScreenSaverWasActive) sys.SetScreenSaverEnabled(false);
     }
+    // Leaving the full-screen state the window starts in rebuilds the renderer's output (the switch to
+    // windowed mode of the start-up toggle).
+    if (g_Renderer->Geometry().fullScreen != (g_FullScreen != 0)) g_Renderer->Restore(2);
     platform::trace::Emit("display", {{"fullScreen", g_FullScreen != 0},
                                       {"scale", {g_FullScreenScale[0], g_FullScreenScale[1]}},
                                       {"modes", g_DisplayModeCount}});
 
     if (sys.IsKeyDown(platform::vk::Shift)) g_StartMode = 1;
+
+    // BASE as the background over the game area.
+    LayerSlot& background = *g_Renderer->m_layers[0];
+    g_Renderer->LoadIntoSlot(background, kBasePicture, false);
+    background.SetPosition(0, 0);
+    background.SetColour(0xFFFFFFFFu);
+    g_Renderer->Redraw();
 
     // The sound device and the flag files join step 0 with their subsystems.
     g_ScriptBusy = 1;
@@ -183,7 +201,8 @@ void TimerTick() {
             }
             break;
         case STEP_REDRAW:
-            // Redraws the frame (and steps the click-wait indicator) once the renderer exists.
+            // The frame, and with it the click-wait indicator, moves on unless the backlog is shown.
+            if (g_AppState != APPSTATE_BACKLOG && g_Renderer) g_Renderer->Redraw();
             break;
         case STEP_TITLE_TIMEOUT:
             if (static_cast<int32_t>(platform::Sys().TimeMs() - g_TitleDeadline) > 0) {

@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "app/Shell.h"
 #include "app/ShellServices.h"
+#include "gfx/Renderer.h"
 #include "platform/Trace.h"
 #include "script/GameDefinition.h"
 
@@ -31,6 +32,12 @@ void OnActivate(uintptr_t wParam) {
         }
         if (g_DisplayDirty == 0) g_DisplayDirty = 1;
         g_ModalPrompt = 0;
+        if (g_Renderer) {
+            // Our frames live in our memory and cannot be lost: showing the last one again is enough,
+            // and a full-screen window gets a fresh frame.
+            g_Renderer->Repaint();
+            if (g_FullScreen && g_AppState != APPSTATE_BACKLOG) g_Renderer->Redraw();
+        }
         platform::Sys().SetCapture(true);
         platform::Sys().SetCapture(false);
         if (g_AppState == APPSTATE_IDLE && g_ScriptBusy != 2) {
@@ -73,7 +80,7 @@ void OnPaint() {
     g_DisplayDirty = 1;
     if (g_PaintNesting >= 2) return;
     ++g_PaintNesting;
-    // The frame itself is repainted by the renderer's present once it exists.
+    if (g_Renderer) g_Renderer->Repaint();
     --g_PaintNesting;
 }
 
@@ -101,7 +108,7 @@ intptr_t OnCloseRequest() {
         return 0;
     }
     g_ModalPrompt = 0;
-    if (g_QuitByScript) g_QuitByScript = 0;
+    AnswerScriptQuitRequest();
     if (g_AppState == APPSTATE_IDLE) {
         if (g_ScriptBusy != 2) SetStepTimer(0, STEP_REDRAW, 100);
     } else if (g_AppState == APPSTATE_TITLE_MENU) {

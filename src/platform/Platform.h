@@ -54,6 +54,13 @@ struct FrameView {
     int pitch = 0;
 };
 
+// How presented frames reach the screen.
+enum class Presentation : int {
+    None,         // frames cannot be shown at all
+    Software,     // the processor copies and scales the frame
+    Accelerated,  // the graphics card scales and shows it
+};
+
 struct WindowDesc {
     std::string titleUtf8;
     int x = 0;  // window position on the desktop (the POSITION option)
@@ -106,6 +113,13 @@ public:
     // Full-screen modes the display offers, in the order the display reports them.
     virtual std::vector<DisplayMode> DisplayModes() = 0;
     virtual void Present(const FrameView& frame) = 0;
+    // Asks for accelerated (or software) presentation of the frames that follow and returns what is in
+    // effect: a back-end that cannot accelerate answers Software, one that cannot show frames at all
+    // answers None.  The default serves back-ends with a single way of presenting.
+    virtual Presentation SetPresentation(bool accelerated) {
+        (void)accelerated;
+        return HasWindow() ? Presentation::Software : Presentation::None;
+    }
     virtual bool ScreenSaverEnabled() = 0;
     virtual void SetScreenSaverEnabled(bool on) = 0;
 

@@ -1,5 +1,7 @@
 #include "script/ScriptMachine.h"
 
+#include <cstdio>
+
 #include "app/AppState.h"
 #include "app/Input.h"
 #include "app/Settings.h"
@@ -11,6 +13,9 @@
 #include "platform/Trace.h"
 #include "script/GameDefinition.h"
 #include "script/OpcodeDispatch.h"
+#include "script/OpcodeTable.h"
+#include "script/RewindHistory.h"
+#include "script/ScenarioState.h"
 
 namespace tsumugi {
 
@@ -27,6 +32,7 @@ int32_t g_CurrentMessage = -1;
 int32_t g_RewindPos = -2;
 uint32_t g_LastStopTime = 0x7FFFFFFF;
 uint8_t g_KeepWindow = 0;
+std::array<int32_t, 2> g_RewindColours{};
 std::string g_StopReason;
 
 namespace {
@@ -35,19 +41,22 @@ namespace {
 // and is refused rather than read.
 constexpr uint64_t kMaxScenarioSize = 256ull << 20;
 
-// Offset of the instruction being run, for stop messages.
+// A call target of −1 pushes the return position without jumping.
+constexpr uint32_t kCallWithoutJump = 0xFFFFFFFF;
+
+// The instruction being run, for stop messages and for putting g_Pc back on a fault.
 uint32_t g_InstructionStart = 0;
 int32_t g_CurrentOpcode = 0;
+uint32_t g_FaultCount = 0;
+// The last fault shown in a dialog: the stopped machine meets the same fault again on every RunScript,
+// and the player is told once.
+std::string g_ShownFault;
 
 const char kScenarioOpenFailedUtf8[] = "シナリオファイルのオープンに失敗しました！";
+const char kFaultHeadlineUtf8[] = "シナリオの実行を停止しました。\n";
 
 bool IsUndefinedOpcode(int32_t opcode) {
-    switch (opcode) {
-        case 2: case 3: case 4: case 30: case 31: case 40: case 80: case 84: case 85: case 86: case 88:
-        case 94: case 115: case 133: case 140: case 168: case 186: case 189: case 190: case 191: case 237:
-        case 238: return true;
-        default: return opcode < 1 || opcode > 238;
-    }
+    return opcode < 0 || !IsDefinedOpcode(static_cast<uint32_t>(opcode));
 }
 
 void RegisterMachineState() {
@@ -56,56 +65,110 @@ void RegisterMachineState() {
         j["callDepth"] = g_CallDepth;
         j["pendingOpcode"] = g_PendingOpcode;
         j["scriptStopped"] = g_ScriptStopped != 0;
+        j["stopReason"] = g_StopReason;
         j["vars"] = g_Vars;
         j["currentMessage"] = g_CurrentMessage;
         j["rewindPos"] = g_RewindPos;
+        j["rewindRecords"] = RewindRecordCount();
+        j["stopPosition"] = g_StopPosition;
+        j["screenResult"] = g_ScreenResult;
     });
+}
+
+// The rewind colours stand in for the CCOLOR pair while a rewind runs.
+void PutRewindColoursBack() {
+    SetOptionValue(OptionKey::CCOLOR, g_RewindColours[0], 0);
+    SetOptionValue(OptionKey::CCOLOR, g_RewindColours[1], 1);
 }
 
 }  // namespace
 
+std::string InstructionLabel(uint32_t offset, int32_t opcode) {
+    char text[96];
+    if (opcode == 0) {
+        // No opcode could be read there.
+        std::snprintf(text, sizeof text, "offset 0x%06x: ", offset);
+        return text;
+    }
+    const OpcodeInfo& info = GetOpcodeInfo(opcode < 0 ? 0u : static_cast<uint32_t>(opcode));
+    std::snprintf(text, sizeof text, "offset 0x%06x: opcode %d (%.*s): ", offset, opcode,
+                  static_cast<int>(info.mnemonic.size()), info.mnemonic.data());
+    return text;
+}
+
+void NoteInstruction(uint32_t offset, int32_t opcode) {
+    g_InstructionStart = offset;
+    g_CurrentOpcode = opcode;
+}
+
+uint32_t CurrentInstructionOffset() {
+    return g_InstructionStart;
+}
+int32_t CurrentOpcode() {
+    return g_CurrentOpcode;
+}
+uint32_t ScriptFaultCount() {
+    return g_FaultCount;
+}
+
 void StopScript(const std::string& reason, uint32_t offset, int32_t opcode) {
-    if (g_ScriptStopped && !g_StopReason.empty()) return;  // the first reason is the one that matters
     g_ScriptStopped = 1;
     g_StopReason = reason;
     platform::trace::Emit("stop", {{"reason", reason}, {"offset", offset}, {"opcode", opcode}});
 }
 
-uint16_t ReadWord() {
-    if (g_ScenarioImage.size() < 2 || g_Pc > g_ScenarioImage.size() - 2) {
-        StopScript("a word operand runs past the end of the scenario", g_InstructionStart, g_CurrentOpcode);
-        g_Pc = static_cast<uint32_t>(g_ScenarioImage.size());
-        return 0;
-    }
-    const uint16_t v = static_cast<uint16_t>(g_ScenarioImage[g_Pc] | (g_ScenarioImage[g_Pc + 1] << 8));
-    g_Pc += 2;
-    return v;
+void FaultScript(const std::string& message) {
+    ++g_FaultCount;
+    g_Pc = g_InstructionStart;
+    StopScript(message, g_InstructionStart, g_CurrentOpcode);
+    if (message == g_ShownFault) return;
+    g_ShownFault = message;
+    ShowMessageDialog(platform::Utf8ToSjis(kFaultHeadlineUtf8) + message, g_GameDef.m_title, MB_SET_OK);
 }
 
-uint32_t ReadDword() {
-    if (g_ScenarioImage.size() < 4 || g_Pc > g_ScenarioImage.size() - 4) {
-        StopScript("a dword operand runs past the end of the scenario", g_InstructionStart, g_CurrentOpcode);
-        g_Pc = static_cast<uint32_t>(g_ScenarioImage.size());
-        return 0;
-    }
-    const uint32_t v = static_cast<uint32_t>(g_ScenarioImage[g_Pc]) | (static_cast<uint32_t>(g_ScenarioImage[g_Pc + 1]) << 8) |
-                       (static_cast<uint32_t>(g_ScenarioImage[g_Pc + 2]) << 16) |
-                       (static_cast<uint32_t>(g_ScenarioImage[g_Pc + 3]) << 24);
-    g_Pc += 4;
-    return v;
+bool IsImageOffset(uint32_t target) {
+    return target < g_ScenarioImage.size();
 }
 
-std::string ReadString() {
-    std::string s;
-    while (true) {
-        if (g_Pc >= g_ScenarioImage.size()) {
-            StopScript("a string operand runs past the end of the scenario", g_InstructionStart, g_CurrentOpcode);
-            return s;
-        }
-        const uint8_t b = g_ScenarioImage[g_Pc++];
-        if (b == 0) return s;
-        s += static_cast<char>(b);
+bool JumpScript(uint32_t target) {
+    if (!IsImageOffset(target)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "jump target 0x%08x is outside the image (0x%06zx bytes)", target,
+                      g_ScenarioImage.size());
+        FaultScript(InstructionLabel(g_InstructionStart, g_CurrentOpcode) + text);
+        return false;
     }
+    g_Pc = target;
+    return true;
+}
+
+bool CallScript(uint32_t target) {
+    if (g_CallDepth >= kCallStackSize) {
+        FaultScript(InstructionLabel(g_InstructionStart, g_CurrentOpcode) +
+                    "the call would nest deeper than 129 levels");
+        return false;
+    }
+    if (target != kCallWithoutJump && !IsImageOffset(target)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "call target 0x%08x is outside the image (0x%06zx bytes)", target,
+                      g_ScenarioImage.size());
+        FaultScript(InstructionLabel(g_InstructionStart, g_CurrentOpcode) + text);
+        return false;
+    }
+    g_CallStack[g_CallDepth++] = g_Pc;
+    if (target != kCallWithoutJump) g_Pc = target;
+    return true;
+}
+
+void ReturnScript() {
+    if (g_CallDepth == 0) return;
+    // Only a damaged save can leave a depth beyond the stack; nothing is popped from outside it.
+    if (g_CallDepth > kCallStackSize) {
+        FaultScript(InstructionLabel(g_InstructionStart, g_CurrentOpcode) + "the call depth " +
+                    std::to_string(g_CallDepth) + " is beyond the 129-entry call stack");
+        return;
+    }
+    g_Pc = g_CallStack[--g_CallDepth];
 }
 
 bool LoadScenario() {
@@ -141,11 +204,13 @@ bool SetEngineDefaults() {
     g_StopReason.clear();
     g_CallDepth = 0;
     g_RewindPos = -2;
+    ClearRewindHistory();
     RegisterMachineState();
 
     if (!LoadScenario()) {
         ShowMessageDialog(platform::Utf8ToSjis(kScenarioOpenFailedUtf8), g_GameDef.m_title, MB_SET_OK);
-        g_StartFailure = "the scenario file " + platform::SjisToUtf8(g_GameDef.m_scenarioFile) + " could not be opened";
+        g_StartFailure =
+            "the scenario file " + platform::SjisToUtf8(g_GameDef.m_scenarioFile) + " could not be opened";
         ShutdownApp();
         return false;
     }
@@ -161,55 +226,73 @@ int32_t RunScript() {
     auto& sys = platform::Sys();
     g_ScriptBusy = 2;
     sys.SetCapture(true);
+    if (g_RewindPos != -2) {
+        g_RewindColours = {Option(OptionKey::CCOLOR, 0), Option(OptionKey::CCOLOR, 1)};
+    }
     platform::trace::Emit("resume", {{"pendingOpcode", g_PendingOpcode}, {"appState", g_AppState}});
     int32_t opcode = 0;
     while (true) {
         sys.Sleep(10);
         g_KeepWindow = 0;
-        PumpMessages();
+        if (!PumpMessages()) {
+            // This pump took the quit message the main loop ends on: hand it back and run nothing more.
+            sys.PostQuit(0);
+            break;
+        }
         // The program is ending (a quit answered from inside the loop): run nothing more.
         if (!g_RunMessageLoop) break;
-        g_InstructionStart = g_Pc;
-        if (g_PendingOpcode == 0) {
-            if (g_Pc >= g_ScenarioImage.size()) {
-                StopScript("the scenario ends without a final instruction", g_Pc, 0);
-                break;
-            }
-            opcode = ReadWord();
-        } else {
+        const bool completing = g_PendingOpcode != 0;
+        if (completing) {
             opcode = g_PendingOpcode;
+        } else if (g_ScenarioImage.size() < 2 || g_Pc > g_ScenarioImage.size() - 2) {
+            NoteInstruction(g_Pc, 0);
+            FaultScript(InstructionLabel(g_Pc, 0) + "the image ends where an opcode should be");
+            break;
+        } else {
+            opcode = g_ScenarioImage[g_Pc] | (g_ScenarioImage[g_Pc + 1] << 8);
         }
-        g_CurrentOpcode = opcode;
+        NoteInstruction(g_Pc, opcode);
         if (platform::trace::FamilyEnabled("ops")) {
-            platform::trace::Emit("op", {{"offset", g_InstructionStart}, {"opcode", opcode}});
+            platform::trace::Emit("op", {{"offset", g_Pc}, {"opcode", opcode}});
         }
         if (IsUndefinedOpcode(opcode)) {
+            // The opcode word is consumed, so that the stopped machine goes on after it.
+            if (!completing) g_Pc += 2;
             StopScript("undefined opcode " + std::to_string(opcode), g_InstructionStart, opcode);
             break;
         }
-        const OpcodeResult result = RunOpcode(opcode);
-        if (result == OpcodeResult::Suspend) break;
+        const OpcodeResult result = RunInstruction(static_cast<uint16_t>(opcode), completing);
+        if (result != OpcodeResult::Continue) break;
         if (g_ScriptStopped) break;
+        if (g_RewindPos != -2) PutRewindColoursBack();
     }
+    if (g_RewindPos != -2) PutRewindColoursBack();
     g_LastStopTime = sys.TimeMs();
     g_ScriptBusy = 0;
     sys.SetCapture(false);
     if (g_AppState == APPSTATE_IDLE && g_RunMessageLoop) SetStepTimer(0, STEP_REDRAW, 100);
     UpdateMenus();
-    platform::trace::Emit("suspend", {{"opcode", opcode}, {"appState", g_AppState}, {"stopped", g_ScriptStopped != 0}});
+    platform::trace::Emit("suspend",
+                          {{"opcode", opcode}, {"appState", g_AppState}, {"stopped", g_ScriptStopped != 0}});
     return opcode;
 }
 
 void ResetScript() {
-    LoadScenario();
+    // The image is read again from the file; when the file cannot be read any more the image the game
+    // started with is kept (it is the same scenario) rather than leaving the machine without one.
+    const bool reloaded = LoadScenario();
+    platform::trace::Emit("scenario", {{"bytes", g_ScenarioImage.size()}, {"reloaded", reloaded}});
     g_Pc = 0;
     g_Vars.fill(0);
     g_VisitCounts.fill(0);
     g_PendingOpcode = 0;
     g_ScriptStopped = 0;
     g_StopReason.clear();
+    g_ShownFault.clear();
     g_CallDepth = 0;
+    g_CallStack.fill(0);
     g_RewindPos = -2;
+    ClearRewindHistory();
     g_CurrentMessage = -1;
     g_LastStopTime = 0x7FFFFFFF;
     SetAppState(APPSTATE_IDLE);
@@ -229,9 +312,13 @@ void ResetScriptMachine() {
     g_RewindPos = -2;
     g_LastStopTime = 0x7FFFFFFF;
     g_KeepWindow = 0;
+    g_RewindColours = {0, 0};
     g_StopReason.clear();
     g_InstructionStart = 0;
     g_CurrentOpcode = 0;
+    g_FaultCount = 0;
+    g_ShownFault.clear();
+    ClearRewindHistory();
 }
 
 }  // namespace tsumugi

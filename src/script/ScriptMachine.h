@@ -1,6 +1,8 @@
 // The script machine: the scenario bytecode loaded whole into the ScenarioImage, the interpreter state
 // and its loop.  RunScript runs instructions until one suspends the machine (it waits for the player or
-// a screen) or the machine stops; the input handlers and screens call it again to go on.
+// a screen) or the machine stops; the input handlers and screens call it again to go on.  Calls,
+// returns and the stopped state live here; conditions are in Condition.h, the rewind history in
+// RewindHistory.h and the instructions themselves behind OpcodeDispatch.h.
 #pragma once
 
 #include <array>
@@ -16,18 +18,20 @@ constexpr int kCallStackSize = 129;
 
 // ---- Per-game machine state (reset by ResetScriptMachine and by a return to the start) ----
 extern std::vector<uint8_t> g_ScenarioImage;  // the ScenarioImage: the scenario file's bytes
-extern uint32_t g_Pc;  // offset of the next byte to read
+extern uint32_t g_Pc;                         // offset of the next byte to read
 extern uint8_t g_CallDepth;
-extern std::array<uint32_t, kCallStackSize> g_CallStack;
+extern std::array<uint32_t, kCallStackSize> g_CallStack;  // return offsets; entry d raised the depth to d + 1
 extern int32_t g_PendingOpcode;
 extern uint8_t g_ScriptStopped;
 extern uint8_t g_ScriptBlocked;
 extern std::array<uint16_t, kVarCount> g_Vars;
 extern std::array<uint32_t, kVisitCountCount> g_VisitCounts;
 extern int32_t g_CurrentMessage;
-extern int32_t g_RewindPos;
+extern int32_t g_RewindPos;  // −2 in normal execution, else the rewind record being replayed
 extern uint32_t g_LastStopTime;
 extern uint8_t g_KeepWindow;
+// The text and shadow colour that the CCOLOR pair is held at while a rewind runs (opcode 14 sets them).
+extern std::array<int32_t, 2> g_RewindColours;
 // Why the machine stopped (an undefined opcode or a rejected operand); empty while it runs.
 extern std::string g_StopReason;
 
@@ -41,16 +45,38 @@ void FreeScenario();
 
 // Runs the loop until the machine suspends or stops; returns the last opcode run.
 int32_t RunScript();
-// Stops the machine with a reason (a bad operand or an undefined opcode): it then leaves the loop after
-// every instruction.  The reason and the offset go to the trace.
+
+// Stops the machine without a message (an undefined opcode): it then leaves the loop after every
+// instruction.  The reason and the offset go to the trace.
 void StopScript(const std::string& reason, uint32_t offset, int32_t opcode);
+// Stops the machine on a bytecode fault (an operand outside the image or outside a table).  `message` is
+// the whole text, InstructionLabel() and what is wrong; it is traced like StopScript and shown once in a
+// message dialog captioned with the game title.  The program counter is put back on the faulting
+// instruction, which has changed nothing, so the machine never runs past it.
+void FaultScript(const std::string& message);
+// Faults reported since the engine was reset (a handler can tell whether the call it made faulted).
+uint32_t ScriptFaultCount();
+// Offset and opcode of the instruction being run (for fault messages); a fault puts g_Pc back on it.
+void NoteInstruction(uint32_t offset, int32_t opcode);
+uint32_t CurrentInstructionOffset();
+int32_t CurrentOpcode();
+// "offset 0x0000a2: opcode 151 (add): " — the head of every fault message ("offset 0x0000a2: " where no
+// opcode could be read).
+std::string InstructionLabel(uint32_t offset, int32_t opcode);
 
-// Operand reads at g_Pc.  A read past the end of the image stops the machine and yields 0 / "".
-uint16_t ReadWord();
-uint32_t ReadDword();
-std::string ReadString();
+// True when `target` is an offset inside the image (a jump may land there).
+bool IsImageOffset(uint32_t target);
+// Jumps to `target`; a target outside the image is a fault and leaves g_Pc alone.  False on a fault.
+bool JumpScript(uint32_t target);
+// Pushes g_Pc and, unless target is −1, jumps.  A full call stack or a target outside the image is a
+// fault that changes nothing.  False on a fault.
+bool CallScript(uint32_t target);
+// Pops the return position into g_Pc; with an empty call stack nothing happens.  A depth beyond the
+// stack (only a damaged save can leave one) is a fault.
+void ReturnScript();
 
-// The machine part of the return-to-start command.
+// The machine part of the return-to-start command: the image is read again, the variables, counters,
+// call stack, pending opcode, stopped state and rewind history are cleared; AppState 0, g_ScriptBusy 1.
 void ResetScript();
 
 void ResetScriptMachine();

@@ -69,3 +69,11 @@ int CountMessageFontFamilies() {
 }
 
 }  // namespace tsumugi
+
+#if defined(TSUMUGI_SANITIZED)
+// fontconfig loses a few hundred bytes while it parses its configuration files, once per process;
+// the leak checker of the sanitizer build would otherwise fail every program that looks a face up.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif

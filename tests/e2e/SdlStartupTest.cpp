@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "app/Shell.h"
@@ -41,7 +42,9 @@ TEST(SdlStartup, StartsAndEndsOnACloseRequest) {
     });
     EngineOptions options;
     options.gameDir = game.Path();
+    const auto previousDir = std::filesystem::current_path();
     const int code = RunEngine(options);
+    std::filesystem::current_path(previousDir);  // the engine moved into the game folder
     done = true;
     closer.join();
     platform::SetPlatform(nullptr);

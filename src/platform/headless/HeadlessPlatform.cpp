@@ -388,8 +388,15 @@ SystemMetrics HeadlessPlatform::Metrics() {
     return m;
 }
 
+Presentation HeadlessPlatform::SetPresentation(bool accelerated) {
+    m_acceleratedRequested = accelerated;
+    if (!m_hasWindow) return Presentation::None;
+    return accelerated && m_config.acceleratedPresentation ? Presentation::Accelerated : Presentation::Software;
+}
+
 void HeadlessPlatform::Present(const FrameView& frame) {
     if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return;
+    ++m_presentCount;
     m_frameWidth = frame.width;
     m_frameHeight = frame.height;
     m_frame.resize(static_cast<size_t>(frame.width) * frame.height);

@@ -29,6 +29,8 @@ struct HeadlessConfig {
     int desktopBitsPerPixel = 32;
     int desktopRefreshRate = 60;
     std::vector<DisplayMode> displayModes = DefaultDisplayModes();
+    // Whether a request for accelerated presentation is granted (false: it falls back to software).
+    bool acceleratedPresentation = true;
 
     static std::vector<DisplayMode> DefaultDisplayModes();
 };
@@ -64,6 +66,7 @@ public:
     int DesktopRefreshRate() override { return m_config.desktopRefreshRate; }
     std::vector<DisplayMode> DisplayModes() override { return m_config.displayModes; }
     void Present(const FrameView& frame) override;
+    Presentation SetPresentation(bool accelerated) override;
     bool ScreenSaverEnabled() override { return m_screenSaver; }
     void SetScreenSaverEnabled(bool on) override { m_screenSaver = on; }
 
@@ -87,6 +90,9 @@ public:
     bool FullScreen() const { return m_fullScreen; }
     bool CursorVisible() const { return m_cursorVisible; }
     const std::vector<uint32_t>& LastFrame() const { return m_frame; }
+    // Frames presented so far, and the last presentation asked for (nullopt before any request).
+    uint64_t PresentCount() const { return m_presentCount; }
+    std::optional<bool> AcceleratedRequested() const { return m_acceleratedRequested; }
     int FrameWidth() const { return m_frameWidth; }
     int FrameHeight() const { return m_frameHeight; }
     const std::vector<std::string>& OpenedWithDesktop() const { return m_opened; }
@@ -150,6 +156,8 @@ private:
     std::vector<uint32_t> m_frame;
     int m_frameWidth = 0;
     int m_frameHeight = 0;
+    uint64_t m_presentCount = 0;
+    std::optional<bool> m_acceleratedRequested;
     std::vector<std::string> m_opened;
 };
 

@@ -1,0 +1,56 @@
+#include "gfx/CompositeTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gfx/LittleEndian.h"
+
+namespace tsumugi {
+namespace {
+
+std::string NameField(const uint8_t* field) {
+    const void* nul = std::memchr(field, 0, kCompositeNameBytes);
+    const size_t n =
+        nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - field) : kCompositeNameBytes;
+    return std::string(reinterpret_cast<const char*>(field), n);
+}
+
+}  // namespace
+
+void CompositeTable::Load(const ArchiveFile& file) {
+    m_entries.clear();
+    const uint64_t readable =
+        std::min<uint64_t>(file.Size(), 4 + kMaxCompositeEntries * kCompositeEntryBytes);
+    std::vector<uint8_t> bytes(static_cast<size_t>(readable));
+    if (!file.ReadAt(0, bytes)) return;
+    Parse(bytes);
+}
+
+void CompositeTable::Parse(std::span<const uint8_t> bytes) {
+    m_entries.clear();
+    if (bytes.size() < 4) return;
+    const int32_t declared = le::ReadS32(bytes.data());
+    if (declared <= 0) return;
+    const size_t present = (bytes.size() - 4) / kCompositeEntryBytes;
+    const size_t count = std::min({static_cast<size_t>(declared), kMaxCompositeEntries, present});
+    m_entries.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = bytes.data() + 4 + i * kCompositeEntryBytes;
+        CompositeEntry entry;
+        entry.name = NameField(e);
+        entry.base = NameField(e + 16);
+        for (int k = 0; k < kMaxCompositeParts; ++k)
+            entry.parts[static_cast<size_t>(k)] = NameField(e + 32 + 16 * k);
+        entry.partCount = std::clamp(le::ReadS32(e + 80), 0, kMaxCompositeParts);
+        m_entries.push_back(std::move(entry));
+    }
+}
+
+const CompositeEntry* CompositeTable::Find(std::string_view baseName) const {
+    for (const auto& entry : m_entries) {
+        if (entry.name == baseName) return &entry;
+    }
+    return nullptr;
+}
+
+}  // namespace tsumugi

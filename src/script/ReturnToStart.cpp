@@ -1,0 +1,24 @@
+#include "script/ReturnToStart.h"
+
+#include "app/Settings.h"
+#include "app/Shell.h"
+#include "platform/Trace.h"
+#include "script/ScenarioState.h"
+#include "script/ScriptMachine.h"
+
+namespace tsumugi {
+
+void ReturnToStart() {
+    // Closing the screens pumps no messages today, but a screen's teardown may; the machine must not be
+    // entered half reset.
+    g_ScriptBlocked = 1;
+    DestroyScreens();
+    ReturnToStartScenarioState();
+    ApplyVoiceAvailability();
+    ResetScript();
+    g_ScriptBlocked = 0;
+    platform::trace::Emit("restart", {{"startMode", g_StartMode}});
+    SetStepTimer(0, STEP_RUN_SCRIPT, 100);
+}
+
+}  // namespace tsumugi

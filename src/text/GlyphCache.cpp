@@ -1,0 +1,125 @@
+#include "text/GlyphCache.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "gfx/LittleEndian.h"
+#include "platform/FileSystem.h"
+
+namespace tsumugi {
+
+GlyphCache g_GlyphCache;
+
+GlyphCacheSet::GlyphCacheSet() {
+    for (size_t i = 0; i < m_bitmapOf.size(); ++i)
+        m_bitmapOf[i] = static_cast<uint16_t>(i);
+}
+
+int GlyphCacheSet::Lookup(std::span<const uint8_t> code, int32_t height) const {
+    if (code.size() > GlyphCacheEntry{}.code.size()) return -1;
+    const auto length = static_cast<int32_t>(code.size());
+    for (int i = 0; i < m_count; ++i) {
+        const GlyphCacheEntry& e = m_entries[static_cast<size_t>(i)];
+        if (e.length == length && e.height == height &&
+            std::equal(code.begin(), code.end(), e.code.begin())) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void GlyphCacheSet::RecordHit(int i) {
+    int32_t& hits = m_entries[static_cast<size_t>(i)].hits;
+    if (hits < std::numeric_limits<int32_t>::max()) ++hits;
+}
+
+int GlyphCacheSet::Reserve(std::span<const uint8_t> code, int32_t height) {
+    if (m_count >= GLYPH_CACHE_SIZE) {
+        SortByHits();
+        --m_count;
+    }
+    const auto i = static_cast<size_t>(m_count);
+    GlyphCacheEntry& e = m_entries[i];
+    e = GlyphCacheEntry{};
+    e.height = height;
+    e.length = static_cast<int32_t>(std::min<size_t>(code.size(), e.code.size()));
+    std::copy_n(code.begin(), static_cast<size_t>(e.length), e.code.begin());
+    Bitmap(m_count).fill(0);
+    return m_count;
+}
+
+void GlyphCacheSet::Commit() {
+    if (m_count < GLYPH_CACHE_SIZE) ++m_count;
+}
+
+void GlyphCacheSet::SortByHits() {
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        for (size_t j = i + 1; j < m_entries.size(); ++j) {
+            if (m_entries[i].hits < m_entries[j].hits) {
+                std::swap(m_entries[i], m_entries[j]);
+                std::swap(m_bitmapOf[i], m_bitmapOf[j]);
+            }
+        }
+    }
+}
+
+void GlyphCacheSet::Clear() {
+    m_count = 0;
+    m_entries.fill(GlyphCacheEntry{});
+    for (GlyphBitmap& b : m_bitmaps)
+        b.fill(0);
+}
+
+void GlyphCacheSet::Load(std::span<const uint8_t> file) {
+    Clear();
+    const size_t tableBytes = GLYPH_CACHE_SIZE * kGlyphCacheEntryBytes;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const size_t record = i * kGlyphCacheEntryBytes;
+        const size_t bitmap = tableBytes + i * kGlyphBitmapBytes;
+        // An entry is taken only with its whole record and its whole bitmap: a glyph whose bitmap is
+        // cut off would show as a blank or half-drawn character for every later hit.
+        if (bitmap + kGlyphBitmapBytes > file.size()) break;
+        const uint8_t* p = file.data() + record;
+        GlyphCacheEntry& e = m_entries[i];
+        e.hits = le::ReadS32(p);
+        e.height = le::ReadS32(p + 4);
+        e.length = le::ReadS32(p + 8);
+        std::memcpy(e.code.data(), p + 12, 4);
+        std::memcpy(Bitmap(static_cast<int>(i)).data(), file.data() + bitmap, kGlyphBitmapBytes);
+    }
+    m_count = GLYPH_CACHE_SIZE;
+}
+
+std::string FontCacheFileName(int set) {
+    char name[16];
+    std::snprintf(name, sizeof name, "FCASH%02d.FNT", set);
+    return name;
+}
+
+void LoadFontCache() {
+    for (int set = 0; set < 2; ++set) {
+        GlyphCacheSet& s = g_GlyphCache.sets[static_cast<size_t>(set)];
+        s.Clear();
+        const auto path = platform::fs::Resolve(FontCacheFileName(set));
+        if (!path) continue;
+        std::FILE* f = std::fopen(path->c_str(), "rb");
+        if (!f) continue;
+        // Only the file's first 532,480 bytes are read; anything after them is not part of the layout.
+        std::vector<uint8_t> bytes(kFontCacheFileBytes);
+        const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        bytes.resize(got);
+        s.Load(bytes);
+    }
+}
+
+void ClearGlyphCache() {
+    for (GlyphCacheSet& s : g_GlyphCache.sets)
+        s.Clear();
+}
+
+}  // namespace tsumugi

@@ -1,0 +1,346 @@
+#include "text/GlyphDraw.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "text/FontFaces.h"
+#include "text/FontState.h"
+#include "text/GlyphCache.h"
+#include "text/GlyphFilters.h"
+#include "text/GlyphPen.h"
+
+namespace tsumugi {
+namespace {
+
+TextImage* g_SelectedText = nullptr;
+TextImage* g_SelectedShadow = nullptr;
+GlyphUploadHold g_UploadHold = nullptr;
+
+// Scratch state reused by every glyph (all text drawing runs on one thread).
+GlyphScratch g_Scratch;
+GlyphRaster g_Raster;
+std::vector<uint8_t> g_CellAlpha;
+
+constexpr uint32_t RgbOf(uint32_t colorref) {
+    return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+}
+
+// The character's code bytes as the cache keys them: one byte, or a lead byte and the byte after it
+// (0 when the string ends there).
+struct Code {
+    std::array<uint8_t, 2> bytes{};
+    size_t length = 0;
+    std::span<const uint8_t> Span() const { return {bytes.data(), length}; }
+};
+
+Code CodeOf(std::string_view text) {
+    Code code;
+    if (text.empty()) return code;
+    code.bytes[0] = static_cast<uint8_t>(text[0]);
+    code.length = static_cast<size_t>(CodeLength(code.bytes[0]));
+    if (code.length == 2 && text.size() >= 2) code.bytes[1] = static_cast<uint8_t>(text[1]);
+    return code;
+}
+
+// Pens come from callers' arithmetic; far-off positions are refused so that the cell's coordinates
+// cannot overflow.
+constexpr int kMaxPen = 1 << 24;
+
+bool Drawable(int h, int x, int y) {
+    return h > 0 && h <= kMaxGlyphHeight && x > -kMaxPen && x < kMaxPen && y > -kMaxPen && y < kMaxPen;
+}
+
+// One image of the selected pair with the part of it a glyph may write: never more than the image,
+// and for the text image no more than the caller's pitch and rows either.
+struct Target {
+    TextImage* image = nullptr;
+    int width = 0;
+    int height = 0;
+
+    Target(TextImage* img, int pitch, int rows) : image(img) {
+        if (!image) return;
+        width = std::clamp(pitch, 0, image->Width());
+        height = std::clamp(rows, 0, image->Height());
+    }
+    bool Inside(int x, int y) const { return image && x >= 0 && y >= 0 && x < width && y < height; }
+    void SetAlpha(int x, int y, uint8_t alpha) const {
+        if (!Inside(x, y)) return;
+        uint32_t& p = image->Row(y)[x];
+        p = (p & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24);
+    }
+    // Writes the h x h cell at (x, y): the colour with alpha[r * stride + c] for cell pixel (c, r), or
+    // with alpha 0 everywhere when `alpha` is null.  Clipped row by row.
+    void FillCell(int x, int y, int h, uint32_t rgb, const uint8_t* alpha, int stride) const {
+        if (!image) return;
+        const int c0 = std::max(0, -x), c1 = std::min(h, width - x);
+        const int r0 = std::max(0, -y), r1 = std::min(h, height - y);
+        for (int r = r0; r < r1; ++r) {
+            if (c1 <= c0) break;
+            uint32_t* row = image->Row(y + r) + (x + c0);  // pixel of cell column c0
+            if (!alpha) {
+                std::fill(row, row + (c1 - c0), rgb);
+                continue;
+            }
+            const uint8_t* a = alpha + static_cast<ptrdiff_t>(r) * stride + c0;
+            for (int c = 0; c < c1 - c0; ++c)
+                row[c] = rgb | (static_cast<uint32_t>(a[c]) << 24);
+        }
+    }
+};
+
+// Everything one glyph of DrawGlyph, DrawGlyphGdi or DrawGlyphPlain writes to.
+struct Cell {
+    Target text;
+    Target shadow;
+    int x, y, h;
+    uint32_t textRgb, shadowRgb;
+
+    void Clear() const { Fill(nullptr, 0); }
+    // The whole cell from an alpha array (null: alpha 0), in both images.
+    void Fill(const uint8_t* alpha, int stride) const {
+        text.FillCell(x, y, h, textRgb, alpha, stride);
+        shadow.FillCell(x + 2, y + 2, h, shadowRgb, alpha, stride);
+    }
+    // Alpha of cell pixel (c, r), which may lie outside the cell (outline glyphs).
+    void Put(int c, int r, uint8_t alpha) const {
+        text.SetAlpha(x + c, y + r, alpha);
+        shadow.SetAlpha(x + 2 + c, y + 2 + r, alpha);
+    }
+};
+
+Cell MakeCell(int x, int y, int pitch, int rows, uint32_t textColour, uint32_t shadowColour) {
+    // The pitch and rows describe the text image; the shadow image, which may be larger by the shadow's
+    // offset, is bounded by its own size.
+    return Cell{Target(g_SelectedText, pitch, rows),
+                Target(g_SelectedShadow, INT32_MAX, INT32_MAX),
+                x,
+                y,
+                g_FontState.height,
+                RgbOf(textColour),
+                RgbOf(shadowColour)};
+}
+
+// Copies the h x h block at (x, y) of an image into the texture at (x, y).
+void CopyToTexture(GlyphTexture* texture, const Target& from, int x, int y, int h) {
+    if (!texture || !from.image) return;
+    const TextureRows rows = texture->Lock();
+    GlyphRect written;
+    if (rows.pixels) {
+        const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+        const int x1 = std::min({x + h, from.width, rows.width});
+        const int y1 = std::min({y + h, from.height, rows.height});
+        if (x1 > x0 && y1 > y0) {
+            for (int r = y0; r < y1; ++r) {
+                const uint32_t* src = from.image->Row(r) + x0;
+                std::copy(src, src + (x1 - x0), rows.pixels + static_cast<ptrdiff_t>(r) * rows.pitch + x0);
+            }
+            written = GlyphRect{x0, y0, x1 - x0, y1 - y0};
+        }
+    }
+    texture->Unlock(written);
+}
+
+void Upload(GlyphTexture* textTexture, GlyphTexture* shadowTexture, const Cell& cell, bool evenIfHeld) {
+    if (!evenIfHeld && g_UploadHold && g_UploadHold()) return;
+    CopyToTexture(textTexture, cell.text, cell.x, cell.y, cell.h);
+    CopyToTexture(shadowTexture, cell.shadow, cell.x + 2, cell.y + 2, cell.h);
+}
+
+// Looks the character up in the kind's set; on a hit counts it and draws the stored glyph.
+bool DrawFromCache(const Cell& cell, const Code& code) {
+    if (cell.h > kMaxCachedGlyphHeight) return false;
+    GlyphCacheSet& set = g_GlyphCache.SetOfKind(g_FontState.kind);
+    const int i = set.Lookup(code.Span(), cell.h);
+    if (i < 0) return false;
+    set.RecordHit(i);
+    cell.Fill(set.Bitmap(i).data(), kGlyphBitmapSide);
+    return true;
+}
+
+// The reserved cache bitmap of a miss, or null when the glyph is not to be cached.
+GlyphBitmap* ReserveCache(const Code& code, int h) {
+    if (h > kMaxCachedGlyphHeight) return nullptr;
+    GlyphCacheSet& set = g_GlyphCache.SetOfKind(g_FontState.kind);
+    return &set.Bitmap(set.Reserve(code.Span(), h));
+}
+
+void CommitCache(const GlyphBitmap* bitmap) {
+    if (bitmap) g_GlyphCache.SetOfKind(g_FontState.kind).Commit();
+}
+
+void StoreInCache(GlyphBitmap* bitmap, int c, int r, uint8_t alpha) {
+    if (bitmap && c >= 0 && r >= 0 && c < kGlyphBitmapSide && r < kGlyphBitmapSide) {
+        (*bitmap)[static_cast<size_t>(r * kGlyphBitmapSide + c)] = alpha;
+    }
+}
+
+bool IsBold(GlyphPath path) {
+    return EffectiveWeight(path, g_FontState.kind, g_FontState.height, g_FontState.weight) >= kBoldWeight;
+}
+
+// Draws the character monochrome into the scratch bitmap so that its cell ends at the bottom row.
+// Returns false when the face cannot draw at all; a code that is no character leaves the scratch empty
+// (true), as drawing nothing is what such a code looks like.
+bool DrawToScratch(const Code& code, MessageFace face, int drawHeight, bool bold) {
+    g_Scratch.Clear();
+    const auto ch = SjisCharacterToUnicode(code.Span());
+    if (!ch) return true;
+    if (!g_FontFaces.Render(face, drawHeight, bold, *ch, GlyphRender::Mono, g_Raster)) return false;
+    g_Scratch.Draw(g_Raster, kGlyphScratchSide - drawHeight);
+    return true;
+}
+
+// The filtered alpha of the cell in g_CellAlpha: the gothic kind 0 drawn at twice the height and
+// box-filtered, the other kinds drawn at the height and edge-filtered.
+bool FilteredCell(const Code& code, int h, bool bold) {
+    const int32_t kind = g_FontState.kind;
+    const bool doubled = kind == 0;
+    const MessageFace face = doubled ? MessageFace::Gothic : FaceOfKind(kind);
+    if (!DrawToScratch(code, face, doubled ? 2 * h : h, bold)) return false;
+    if (doubled) {
+        BoxFilter(g_Scratch, h, g_CellAlpha);
+    } else {
+        EdgeFilter(g_Scratch, h, g_CellAlpha);
+    }
+    return true;
+}
+
+}  // namespace
+
+void SetTextImages(TextImage* textImage, TextImage* shadowImage) {
+    g_SelectedText = textImage;
+    g_SelectedShadow = shadowImage;
+}
+
+TextImage* SelectedTextImage() {
+    return g_SelectedText;
+}
+
+TextImage* SelectedShadowImage() {
+    return g_SelectedShadow;
+}
+
+void SetGlyphUploadHold(GlyphUploadHold hold) {
+    g_UploadHold = hold;
+}
+
+int32_t EffectiveWeight(GlyphPath path, int32_t kind, int32_t height, int32_t weight) {
+    const bool smoothed = path == GlyphPath::Outline || path == GlyphPath::Filtered;
+    const bool lighten = kind == 0 && (!smoothed || height > 20);
+    // In 64 bits: the weight is the script's, capped at 900 there but not here.
+    return lighten ? static_cast<int32_t>(int64_t{weight} * 3 / 5) : weight;
+}
+
+void DrawGlyph(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::string_view code, int x, int y,
+               int pitch, int rows, uint32_t textColour, uint32_t shadowColour) {
+    const Code key = CodeOf(code);
+    if (key.length == 0 || !Drawable(g_FontState.height, x, y)) return;
+    const Cell cell = MakeCell(x, y, pitch, rows, textColour, shadowColour);
+    if (DrawFromCache(cell, key)) {
+        Upload(textTexture, shadowTexture, cell, false);
+        return;
+    }
+    GlyphBitmap* cached = ReserveCache(key, cell.h);
+    cell.Clear();
+    const auto ch = SjisCharacterToUnicode(key.Span());
+    if (!ch || !g_FontFaces.Render(FaceOfKind(g_FontState.kind), cell.h, IsBold(GlyphPath::Outline), *ch,
+                                   GlyphRender::Grey65, g_Raster)) {
+        // No outline for this code: the filtered path draws it and takes over the reservation (the
+        // slot is still uncounted, so its own reservation lands on the same one).
+        DrawGlyphGdi(textTexture, shadowTexture, code, x, y, pitch, rows, textColour, shadowColour);
+        return;
+    }
+    for (int r = 0; r < g_Raster.rows; ++r) {
+        for (int k = 0; k < g_Raster.width; ++k) {
+            const uint8_t alpha = LevelToAlpha(g_Raster.levels[static_cast<size_t>(r) * g_Raster.width + k]);
+            const int cx = g_Raster.left + k, cy = g_Raster.top + r;
+            cell.Put(cx, cy, alpha);
+            StoreInCache(cached, cx, cy, alpha);
+        }
+    }
+    CommitCache(cached);
+    Upload(textTexture, shadowTexture, cell, true);
+}
+
+void DrawGlyphGdi(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::string_view code, int x, int y,
+                  int pitch, int rows, uint32_t textColour, uint32_t shadowColour) {
+    const Code key = CodeOf(code);
+    if (key.length == 0 || !Drawable(g_FontState.height, x, y)) return;
+    const Cell cell = MakeCell(x, y, pitch, rows, textColour, shadowColour);
+    if (DrawFromCache(cell, key)) {
+        Upload(textTexture, shadowTexture, cell, false);
+        return;
+    }
+    GlyphBitmap* cached = ReserveCache(key, cell.h);
+    if (FilteredCell(key, cell.h, IsBold(GlyphPath::Filtered))) {
+        cell.Fill(g_CellAlpha.data(), cell.h);
+        for (int r = 0; r < cell.h; ++r) {
+            for (int c = 0; c < cell.h; ++c)
+                StoreInCache(cached, c, r, g_CellAlpha[static_cast<size_t>(r) * cell.h + c]);
+        }
+        CommitCache(cached);
+    } else {
+        cell.Clear();
+    }
+    Upload(textTexture, shadowTexture, cell, false);
+}
+
+void DrawGlyphPlain(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::string_view code, int x,
+                    int y, int pitch, int rows, uint32_t textColour, uint32_t shadowColour) {
+    const Code key = CodeOf(code);
+    if (key.length == 0 || !Drawable(g_FontState.height, x, y)) return;
+    const Cell cell = MakeCell(x, y, pitch, rows, textColour, shadowColour);
+    const bool drawn = DrawToScratch(key, FaceOfKind(g_FontState.kind), cell.h, IsBold(GlyphPath::Plain));
+    g_CellAlpha.assign(static_cast<size_t>(cell.h) * cell.h, 0);
+    if (drawn) {
+        const int top = kGlyphScratchSide - cell.h;
+        for (int r = 0; r < cell.h; ++r) {
+            for (int c = 0; c < cell.h; ++c) {
+                if (g_Scratch.Ink(c, top + r)) g_CellAlpha[static_cast<size_t>(r) * cell.h + c] = 255;
+            }
+        }
+    }
+    cell.Fill(g_CellAlpha.data(), cell.h);
+    Upload(textTexture, shadowTexture, cell, false);
+}
+
+void DrawNameGlyph(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::string_view code, int x,
+                   int y, int width, int height, uint32_t textColour, uint32_t shadowColour) {
+    const Code key = CodeOf(code);
+    const int h = g_FontState.height;
+    if (width <= 0 || height <= 0 || key.length == 0 || !Drawable(h, x, y)) return;
+    if (!FilteredCell(key, h, IsBold(GlyphPath::Name))) return;
+    auto write = [&](GlyphTexture* texture, int left, int top, uint32_t rgb) {
+        if (!texture) return;
+        const TextureRows t = texture->Lock();
+        GlyphRect written;
+        if (t.pixels) {
+            const int w = std::min(width, t.width), hh = std::min(height, t.height);
+            const int x0 = std::max(left, 0), y0 = std::max(top, 0);
+            const int x1 = std::min(left + h, w), y1 = std::min(top + h, hh);
+            for (int py = y0; py < y1; ++py) {
+                for (int px = x0; px < x1; ++px) {
+                    const uint8_t alpha = g_CellAlpha[static_cast<size_t>(py - top) * h + (px - left)];
+                    t.pixels[static_cast<ptrdiff_t>(py) * t.pitch + px] =
+                        rgb | (static_cast<uint32_t>(alpha) << 24);
+                }
+            }
+            if (x1 > x0 && y1 > y0) written = GlyphRect{x0, y0, x1 - x0, y1 - y0};
+        }
+        texture->Unlock(written);
+    };
+    write(textTexture, x, y, RgbOf(textColour));
+    write(shadowTexture, x + 2, y + 2, RgbOf(shadowColour));
+}
+
+void ResetGlyphDrawing() {
+    ClearGlyphCache();
+    g_FontState = FontState{};
+    g_SelectedText = g_SelectedShadow = nullptr;
+    g_UploadHold = nullptr;
+    g_FontFaces.Close();
+}
+
+}  // namespace tsumugi

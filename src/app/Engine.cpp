@@ -11,6 +11,8 @@
 #include "script/GameDefinition.h"
 #include "script/ScenarioState.h"
 #include "script/ScriptMachine.h"
+#include "text/MessageMode.h"
+#include "text/MessageWindow.h"
 #include "text/WaitState.h"
 
 namespace tsumugi {
@@ -28,6 +30,8 @@ void ResetEngine() {
     ResetScenarioState();
     ResetGlobalFlags();
     g_WaitState = 0;
+    ResetMessageMode();
+    ResetMessageWindow();
 }
 
 }  // namespace tsumugi

@@ -1,0 +1,20 @@
+// Reference checks of composed frames: a frame is compared with a stored hash (FNV-1a over its
+// pixels and size); on a mismatch the frame is written as a PNG next to the test output so that a
+// person can look at it and, if it is right, store its new hash.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tsumugi::test {
+
+// The hash of a frame as a 16-digit hexadecimal string.
+std::string FrameHash(const std::vector<uint32_t>& pixels, int width, int height);
+
+// Compares the frame with `expected`.  On a mismatch writes "<TSUMUGI_BINARY_DIR>/frame-failures/<name>.png"
+// and returns a message naming the file and the actual hash; returns "" on a match.
+std::string CheckFrame(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height,
+                       const std::string& expected);
+
+}  // namespace tsumugi::test

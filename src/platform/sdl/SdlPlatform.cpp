@@ -679,6 +679,12 @@ void SdlPlatform::SetAcceleratedPresentation(bool on) {
     }
 }
 
+Presentation SdlPlatform::SetPresentation(bool accelerated) {
+    if (accelerated != m_options.acceleratedPresentation || !m_renderer) SetAcceleratedPresentation(accelerated);
+    if (!m_renderer) return Presentation::None;
+    return m_rendererAccelerated ? Presentation::Accelerated : Presentation::Software;
+}
+
 void SdlPlatform::SetIntegerScaling(bool on) {
     m_options.integerScaling = on;
     ApplyTextureScaleMode();

@@ -97,6 +97,7 @@ class SdlPlatform final : public Platform {
     void SetIntegerScaling(bool on);
     // Rebuilds the renderer when the window exists; the next Present shows the picture again.
     void SetAcceleratedPresentation(bool on);
+    Presentation SetPresentation(bool accelerated) override;
     // True when the renderer in use is a GPU one (false before a window exists).
     bool AcceleratedPresentation() const { return m_rendererAccelerated; }
     // SDL's name of the renderer in use ("opengl", "software", ...); empty without a window.

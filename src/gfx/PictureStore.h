@@ -12,7 +12,9 @@
 // Every file is untrusted: a damaged archive directory leaves that archive empty; a block or record
 // whose sizes run past its file or buffer, a packed block that decodes short, or a picture whose BMP
 // headers disagree with its bytes gives the substitute picture (not cached under the name); when the
-// substitute is missing or damaged too the result is the empty picture.
+// substitute is missing or damaged too the result is the empty picture.  A loose PNG that cannot be
+// read, is larger than 4,194,304 bytes or larger than 1024 × 1024 also gives the empty picture (with
+// the numbers of a PNG); the name is not looked for further.
 //
 // The empty picture: the target holds a valid 1 × 1 picture, colour black, mask 255 (fully
 // transparent), kEmptyPictureBytes long, numbers (0, 0, 400, 0), and the result's IsEmpty() is true.

@@ -1,0 +1,276 @@
+#!/usr/bin/python3
+"""Draws every picture of the demo game procedurally: backgrounds with depth, two characters with
+soft-edged masks in several expressions of one pose, an event picture, a cut-in band, a wipe mask and
+the plain pictures the engine expects.  The same run always draws the same bytes.
+
+    generate.py OUT_FOLDER
+
+writes OUT_FOLDER/*.png (RGBA where a picture has a mask).  The build turns them into the game's
+picture files with tsumugi-tool (see demo/CMakeLists.txt and demo/art/*.txt).
+"""
+import math
+import os
+import random
+import sys
+
+from PIL import Image, ImageChops, ImageDraw, ImageFilter
+
+W, H = 800, 600
+
+
+def lerp(a, b, t):
+    return a + (b - a) * t
+
+
+def mix(c1, c2, t):
+    return tuple(int(round(lerp(a, b, t))) for a, b in zip(c1, c2))
+
+
+def vertical_gradient(size, stops):
+    """A gradient through (position 0..1, colour) stops, top to bottom."""
+    w, h = size
+    img = Image.new("RGB", size)
+    px = img.load()
+    for y in range(h):
+        t = y / max(1, h - 1)
+        for i in range(len(stops) - 1):
+            p0, c0 = stops[i]
+            p1, c1 = stops[i + 1]
+            if p0 <= t <= p1:
+                colour = mix(c0, c1, (t - p0) / max(1e-6, p1 - p0))
+                break
+        else:
+            colour = stops[-1][1]
+        for x in range(w):
+            px[x, y] = colour
+    return img
+
+
+def ridge(rng, width, base, amplitude, roughness):
+    """A horizon line: heights for every x from a few octaves of smooth noise."""
+    points = []
+    octaves = [(rng.uniform(0, 6.28), f, amplitude / (i + 1) ** roughness)
+               for i, f in enumerate([1.3, 2.9, 6.1, 13.7])]
+    for x in range(width + 1):
+        u = x / width
+        y = base + sum(a * math.sin(ph + u * f * 6.28) for ph, f, a in octaves)
+        points.append((x, y))
+    return points
+
+
+def fill_below(draw, points, colour, height):
+    draw.polygon(points + [(points[-1][0], height), (0, height)], fill=colour)
+
+
+def hills_background(seed, sky, hill_colours, haze, sun=None):
+    """Layers of hills that fade into the sky's haze with distance."""
+    rng = random.Random(seed)
+    img = vertical_gradient((W, H), sky)
+    draw = ImageDraw.Draw(img)
+    if sun:
+        (sx, sy, r, colour) = sun
+        glow = Image.new("L", (W, H), 0)
+        ImageDraw.Draw(glow).ellipse((sx - 3 * r, sy - 3 * r, sx + 3 * r, sy + 3 * r), fill=90)
+        glow = glow.filter(ImageFilter.GaussianBlur(r))
+        img = Image.composite(Image.new("RGB", (W, H), colour), img, glow)
+        draw = ImageDraw.Draw(img)
+        draw.ellipse((sx - r, sy - r, sx + r, sy + r), fill=colour)
+    layers = len(hill_colours)
+    for i, colour in enumerate(hill_colours):
+        depth = (layers - 1 - i) / max(1, layers - 1)
+        c = mix(colour, haze, depth * 0.55)
+        base = 300 + i * 70
+        pts = ridge(rng, W, base, 40 - i * 6, 1.1)
+        fill_below(draw, pts, c, H)
+    return img
+
+
+def town_lights(img, seed, count, colour):
+    rng = random.Random(seed)
+    glow = Image.new("L", (W, H), 0)
+    d = ImageDraw.Draw(glow)
+    draw = ImageDraw.Draw(img)
+    for _ in range(count):
+        x = rng.randrange(0, W)
+        y = rng.randrange(360, 560)
+        r = rng.choice([2, 2, 3, 4])
+        d.ellipse((x - 6 * r, y - 6 * r, x + 6 * r, y + 6 * r), fill=70)
+        draw.ellipse((x - r, y - r, x + r, y + r), fill=colour)
+    glow = glow.filter(ImageFilter.GaussianBlur(6))
+    return Image.composite(Image.new("RGB", (W, H), colour), img, glow)
+
+
+def room_background():
+    """An interior in one-point perspective: back wall, floor boards, a window with the evening sky."""
+    img = Image.new("RGB", (W, H), (196, 178, 150))
+    draw = ImageDraw.Draw(img)
+    vx, vy = 400, 250
+    back = (250, 150, 550, 360)
+    draw.polygon([(0, 0), (W, 0), (back[2], back[1]), (back[0], back[1])], fill=(226, 214, 192))
+    draw.polygon([(0, H), (W, H), (back[2], back[3]), (back[0], back[3])], fill=(150, 104, 70))
+    draw.polygon([(0, 0), (back[0], back[1]), (back[0], back[3]), (0, H)], fill=(210, 194, 166))
+    draw.polygon([(W, 0), (back[2], back[1]), (back[2], back[3]), (W, H)], fill=(204, 188, 160))
+    draw.rectangle(back, fill=(236, 226, 206))
+    for i in range(1, 12):
+        x = i * W / 12
+        draw.line([(x, H), (lerp(back[0], back[2], i / 12), back[3])], fill=(128, 88, 60), width=2)
+    for i in range(1, 6):
+        t = (i / 6) ** 1.8
+        y = lerp(back[3], H, t)
+        draw.line([(lerp(back[0], 0, t), y), (lerp(back[2], W, t), y)], fill=(138, 96, 64), width=1)
+    sky = vertical_gradient((160, 110), [(0, (250, 170, 110)), (1, (255, 220, 170))])
+    img.paste(sky, (320, 190))
+    draw.rectangle((320, 190, 480, 300), outline=(120, 92, 70), width=6)
+    draw.line([(400, 190), (400, 300)], fill=(120, 92, 70), width=4)
+    light = Image.new("L", (W, H), 0)
+    ImageDraw.Draw(light).polygon([(320, 300), (480, 300), (560, 600), (240, 600)], fill=60)
+    light = light.filter(ImageFilter.GaussianBlur(20))
+    img = Image.composite(Image.new("RGB", (W, H), (255, 230, 190)), img, light)
+    return img.filter(ImageFilter.SMOOTH)
+
+
+CHAR_W, CHAR_H = 320, 560
+
+
+def character(hair, clothes, skin, expression, seed):
+    """One pose of a character: head, hair, shoulders and clothes, with an expression; soft edges."""
+    rng = random.Random(seed)
+    img = Image.new("RGBA", (CHAR_W, CHAR_H), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    cx = CHAR_W // 2
+    # Body and clothes.
+    draw.polygon([(cx - 110, CHAR_H), (cx - 90, 300), (cx - 40, 250), (cx + 40, 250), (cx + 90, 300),
+                  (cx + 110, CHAR_H)], fill=clothes + (255,))
+    draw.polygon([(cx - 30, 250), (cx, 320), (cx + 30, 250)], fill=(245, 245, 240, 255))
+    draw.rectangle((cx - 18, 215, cx + 18, 258), fill=skin + (255,))
+    # Back hair, head, front hair.
+    draw.ellipse((cx - 88, 60, cx + 88, 300), fill=hair + (255,))
+    draw.ellipse((cx - 70, 90, cx + 70, 250), fill=skin + (255,))
+    for i in range(7):
+        x = cx - 75 + i * 25 + rng.randrange(-3, 4)
+        draw.polygon([(x - 18, 80), (x + 22, 80), (x + 6, 150 + rng.randrange(0, 20))], fill=hair + (255,))
+    draw.ellipse((cx - 80, 55, cx + 80, 130), fill=hair + (255,))
+    # Eyes and mouth by expression.
+    eye_y = 170
+    for side in (-1, 1):
+        ex = cx + side * 30
+        if expression == "smile":
+            draw.arc((ex - 14, eye_y - 8, ex + 14, eye_y + 12), 200, 340, fill=(40, 30, 30, 255), width=4)
+        elif expression == "sad":
+            draw.ellipse((ex - 10, eye_y - 6, ex + 10, eye_y + 14), fill=(50, 60, 90, 255))
+            draw.line([(ex - 14, eye_y - 16 + side * -4), (ex + 14, eye_y - 16 + side * 4)],
+                      fill=(60, 40, 40, 255), width=3)
+        elif expression == "angry":
+            draw.ellipse((ex - 10, eye_y - 6, ex + 10, eye_y + 14), fill=(70, 40, 40, 255))
+            draw.line([(ex - 14, eye_y - 20 + side * 6), (ex + 14, eye_y - 20 - side * 6)],
+                      fill=(60, 30, 30, 255), width=4)
+        elif expression == "surprise":
+            draw.ellipse((ex - 12, eye_y - 10, ex + 12, eye_y + 16), fill=(255, 255, 255, 255))
+            draw.ellipse((ex - 6, eye_y - 2, ex + 6, eye_y + 10), fill=(40, 40, 60, 255))
+        else:
+            draw.ellipse((ex - 10, eye_y - 6, ex + 10, eye_y + 14), fill=(50, 50, 80, 255))
+            draw.ellipse((ex - 3, eye_y - 2, ex + 3, eye_y + 4), fill=(255, 255, 255, 255))
+    mouth_y = 215
+    if expression == "smile":
+        draw.arc((cx - 18, mouth_y - 14, cx + 18, mouth_y + 8), 20, 160, fill=(150, 50, 50, 255), width=4)
+    elif expression == "sad":
+        draw.arc((cx - 14, mouth_y, cx + 14, mouth_y + 16), 200, 340, fill=(120, 50, 50, 255), width=3)
+    elif expression == "angry":
+        draw.line([(cx - 14, mouth_y + 4), (cx + 14, mouth_y)], fill=(120, 40, 40, 255), width=4)
+    elif expression == "surprise":
+        draw.ellipse((cx - 8, mouth_y - 6, cx + 8, mouth_y + 12), fill=(110, 40, 40, 255))
+    else:
+        draw.line([(cx - 10, mouth_y + 2), (cx + 10, mouth_y + 2)], fill=(140, 60, 60, 255), width=3)
+    for side in (-1, 1):
+        draw.ellipse((cx + side * 48 - 12, 196, cx + side * 48 + 12, 206), fill=(240, 160, 160, 255))
+    # Soft edge: the alpha is the silhouette blurred, kept inside it.
+    alpha = img.getchannel("A")
+    soft = alpha.filter(ImageFilter.GaussianBlur(2.5))
+    img.putalpha(ImageChops.multiply(alpha, soft).point(lambda v: min(255, int(v * 1.25))))
+    return img
+
+
+def silhouette(images):
+    """The union of the poses' alphas, so one mask serves every expression."""
+    alpha = images[0].getchannel("A")
+    for im in images[1:]:
+        alpha = ImageChops.lighter(alpha, im.getchannel("A"))
+    return alpha
+
+
+def cut_in():
+    img = vertical_gradient((W, 200), [(0, (30, 40, 90)), (1, (90, 40, 110))])
+    draw = ImageDraw.Draw(img)
+    for i in range(0, W, 24):
+        draw.line([(i, 0), (i + 120, 200)], fill=(120, 90, 170), width=3)
+    draw.rectangle((0, 0, W - 1, 199), outline=(240, 220, 255), width=4)
+    band = img.convert("RGBA")
+    alpha = Image.new("L", (W, 200), 230)
+    band.putalpha(alpha)
+    return band
+
+
+def wipe_mask():
+    """A grey ramp that sweeps in a soft diagonal: the mask wipe reveals dark pixels first."""
+    img = Image.new("L", (W, H))
+    px = img.load()
+    for y in range(H):
+        for x in range(W):
+            v = (x * 0.8 + y * 0.6) / (W * 0.8 + H * 0.6)
+            v += 0.04 * math.sin(x / 23.0) * math.cos(y / 17.0)
+            px[x, y] = max(0, min(255, int(v * 255)))
+    return img.filter(ImageFilter.GaussianBlur(1))
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+
+    def save(img, name):
+        img.save(os.path.join(out, name + ".png"), optimize=False, compress_level=6)
+
+    save(hills_background(11, [(0, (120, 170, 230)), (0.6, (200, 225, 245)), (1, (230, 240, 245))],
+                          [(90, 130, 110), (70, 120, 80), (50, 100, 60), (40, 80, 45)], (200, 225, 240)),
+         "BG01")
+    evening = hills_background(23, [(0, (60, 60, 130)), (0.45, (240, 130, 90)), (1, (250, 200, 140))],
+                               [(110, 80, 100), (80, 60, 80), (60, 44, 60)], (240, 150, 120),
+                               sun=(560, 300, 34, (255, 220, 150)))
+    save(evening, "BG02")
+    night = hills_background(37, [(0, (10, 14, 40)), (0.7, (30, 40, 80)), (1, (50, 60, 100))],
+                             [(24, 28, 50), (18, 20, 40), (12, 14, 30)], (40, 50, 90))
+    save(town_lights(night, 41, 80, (255, 210, 120)), "BG03")
+    save(room_background(), "BG04")
+
+    aoi = {e: character((70, 40, 30), (60, 90, 160), (250, 224, 200), e, 5)
+           for e in ("normal", "smile", "sad", "angry")}
+    minato = {e: character((30, 30, 40), (50, 110, 70), (240, 214, 190), e, 9)
+              for e in ("normal", "smile", "surprise")}
+    for who, poses in (("AOI", aoi), ("MIN", minato)):
+        mask = silhouette(list(poses.values()))
+        for expression, img in poses.items():
+            img = img.copy()
+            img.putalpha(mask)
+            save(img, f"{who}_{expression.upper()}")
+        m = Image.new("RGBA", (CHAR_W, CHAR_H), (0, 0, 0, 0))
+        m.putalpha(mask)
+        save(m, f"{who}_MASK")
+
+    event = hills_background(53, [(0, (250, 190, 150)), (1, (255, 235, 210))],
+                             [(200, 150, 140), (170, 120, 110)], (255, 220, 200), sun=(400, 330, 60, (255, 250, 230)))
+    ev = event.convert("RGBA")
+    pair = character((70, 40, 30), (60, 90, 160), (250, 224, 200), "smile", 5).resize((240, 420))
+    ev.alpha_composite(pair, (200, 180))
+    pair2 = character((30, 30, 40), (50, 110, 70), (240, 214, 190), "smile", 9).resize((240, 420))
+    ev.alpha_composite(pair2, (380, 180))
+    save(ev.convert("RGB"), "EV01")
+
+    save(cut_in(), "CUTIN01")
+    save(wipe_mask().convert("RGB"), "WIPE01")
+    save(Image.new("RGB", (W, H), (0, 0, 0)), "BLACK")
+    save(Image.new("RGB", (W, H), (255, 255, 255)), "WHITE")
+    base = vertical_gradient((W, H), [(0, (16, 20, 40)), (1, (40, 30, 60))])
+    save(base, "BASE")
+
+
+if __name__ == "__main__":
+    main()

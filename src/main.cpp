@@ -1,4 +1,5 @@
 // tsumugi: command line -> platform back-end -> the engine's start-up.
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "app/Shell.h"
 #include "platform/Platform.h"
@@ -34,12 +34,15 @@ const char kUsage[] =
     "                    (default 3600000); it then exits with code 3\n"
     "  --windowed        play in a window this time (the settings file is not changed)\n"
     "  --fullscreen      play full screen this time (the settings file is not changed)\n"
+    "  --integer-scaling scale the picture by whole factors only (sharp pixels, wider black bars);\n"
+    "                    also TSUMUGI_INTEGER_SCALING=1\n"
     "  --help            show this text\n"
     "  --version         show the version\n";
 
 struct CommandLine {
     tsumugi::EngineOptions engine;
     bool headless = false;
+    bool integerScaling = false;
     std::string input;
     std::string trace;
     std::string dumpDir;
@@ -91,18 +94,24 @@ int main(int argc, char** argv) {
             cl.engine.fullScreen = false;
         } else if (arg == "--fullscreen") {
             cl.engine.fullScreen = true;
+        } else if (arg == "--integer-scaling") {
+            cl.integerScaling = true;
         } else if (arg == "--trace-ops") {
             cl.engine.traceOps = true;
         } else if (arg == "--input" || arg == "--trace" || arg == "--dump-dir" || arg == "--max-time") {
             const char* v = value(arg.c_str());
             if (!v) return Fail(arg + " needs a value (see --help)");
-            if (arg == "--input") cl.input = Absolute(v);
-            else if (arg == "--trace") cl.trace = Absolute(v);
-            else if (arg == "--dump-dir") cl.dumpDir = Absolute(v);
+            if (arg == "--input")
+                cl.input = Absolute(v);
+            else if (arg == "--trace")
+                cl.trace = Absolute(v);
+            else if (arg == "--dump-dir")
+                cl.dumpDir = Absolute(v);
             else {
                 char* end = nullptr;
                 const unsigned long long ms = std::strtoull(v, &end, 10);
-                if (!end || *end || ms == 0) return Fail("--max-time takes a positive number of milliseconds");
+                if (!end || *end || ms == 0)
+                    return Fail("--max-time takes a positive number of milliseconds");
                 cl.maxTime = ms;
             }
         } else if (!arg.empty() && arg[0] == '-') {
@@ -116,8 +125,10 @@ int main(int argc, char** argv) {
     if (!cl.input.empty() && !cl.headless) return Fail("--input needs --headless");
     cl.engine.gameDir = gameDir.empty() ? std::string(TSUMUGI_DEFAULT_GAME_DIR) : Absolute(gameDir);
 
-    if (!cl.dumpDir.empty() && !MakeDirs(cl.dumpDir)) return Fail("cannot create the dump folder " + cl.dumpDir);
-    if (!cl.trace.empty() && !platform::trace::Open(cl.trace)) return Fail("cannot write the trace file " + cl.trace);
+    if (!cl.dumpDir.empty() && !MakeDirs(cl.dumpDir))
+        return Fail("cannot create the dump folder " + cl.dumpDir);
+    if (!cl.trace.empty() && !platform::trace::Open(cl.trace))
+        return Fail("cannot write the trace file " + cl.trace);
 
     std::unique_ptr<platform::Platform> backend;
     if (cl.headless) {
@@ -136,7 +147,10 @@ int main(int argc, char** argv) {
         backend = std::make_unique<platform::headless::HeadlessPlatform>(std::move(config));
     } else {
         std::string error;
-        backend = platform::CreateSdlPlatform(&error);
+        platform::SdlPlatformOptions options;
+        const char* integerEnv = std::getenv("TSUMUGI_INTEGER_SCALING");
+        options.integerScaling = cl.integerScaling || (integerEnv && std::strcmp(integerEnv, "1") == 0);
+        backend = platform::CreateSdlPlatform(options, &error);
         if (!backend) return Fail(error + " (to run without a display, use --headless)", 1);
     }
 
@@ -144,7 +158,9 @@ int main(int argc, char** argv) {
     const int code = RunEngine(cl.engine);
     platform::SetPlatform(nullptr);
     platform::trace::Close();
-    if (!g_StartFailure.empty()) std::fprintf(stderr, "tsumugi: %s\n", g_StartFailure.c_str());
-    else if (code == 3 && cl.headless) std::fprintf(stderr, "tsumugi: the run did not come to rest before --max-time\n");
+    if (!g_StartFailure.empty())
+        std::fprintf(stderr, "tsumugi: %s\n", g_StartFailure.c_str());
+    else if (code == 3 && cl.headless)
+        std::fprintf(stderr, "tsumugi: the run did not come to rest before --max-time\n");
     return code;
 }

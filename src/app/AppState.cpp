@@ -20,8 +20,10 @@ bool MenuDisabledIn(uint8_t state) {
         case APPSTATE_SETTINGS1:
         case APPSTATE_SETTINGS2:
         case APPSTATE_BACKLOG:
-        case APPSTATE_DIALOG: return true;
-        default: return false;
+        case APPSTATE_DIALOG:
+            return true;
+        default:
+            return false;
     }
 }
 

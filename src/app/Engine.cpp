@@ -1,16 +1,24 @@
 #include "app/Engine.h"
 
+#include "app/DisplayMode.h"
 #include "app/Input.h"
 #include "app/Menu.h"
+#include "app/MenuBar.h"
 #include "app/Settings.h"
 #include "app/Shell.h"
 #include "app/ShellServices.h"
+#include "gfx/LayerRecord.h"
 #include "gfx/Renderer.h"
+#include "gfx/TransitionRun.h"
 #include "platform/StateDump.h"
 #include "save/GlobalFlags.h"
+#include "save/ReadFlags.h"
+#include "save/SeenPictures.h"
 #include "script/GameDefinition.h"
+#include "script/LayoutTables.h"
 #include "script/ScenarioState.h"
 #include "script/ScriptMachine.h"
+#include "sound/VoiceEntry.h"
 #include "text/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "text/WaitState.h"
@@ -22,6 +30,8 @@ void ResetEngine() {
     ResetShell();
     ResetShellServices();
     ResetMenu();
+    ResetMenuBar();
+    ResetDisplayMode();
     ResetInput();
     ResetSettings();
     ResetGameDefinition();
@@ -29,6 +39,12 @@ void ResetEngine() {
     ResetRenderer();
     ResetScenarioState();
     ResetGlobalFlags();
+    ResetSeenPictures();
+    ResetLayoutTables();
+    ResetLayerState();
+    g_TransitionSoundHooks = {};
+    ResetReadFlags();
+    ResetVoiceEntry();
     g_WaitState = 0;
     ResetMessageMode();
     ResetMessageWindow();

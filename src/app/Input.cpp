@@ -1,7 +1,9 @@
 #include "app/Input.h"
 
 #include "app/AppState.h"
+#include "app/DisplayMode.h"
 #include "app/Menu.h"
+#include "app/MessageInput.h"
 #include "app/Shell.h"
 #include "app/ShellServices.h"
 #include "platform/Keys.h"
@@ -46,8 +48,10 @@ intptr_t ExitCommand() {
         return 0;
     }
     AnswerScriptQuitRequest();
-    if (g_AppState == APPSTATE_IDLE && g_ScriptBusy != 2) SetStepTimer(0, STEP_REDRAW, 100);
-    else if (g_AppState == APPSTATE_TITLE_MENU) ArmTitleTimeout();
+    if (g_AppState == APPSTATE_IDLE && g_ScriptBusy != 2)
+        SetStepTimer(0, STEP_REDRAW, 100);
+    else if (g_AppState == APPSTATE_TITLE_MENU)
+        ArmTitleTimeout();
     return 0;
 }
 
@@ -69,6 +73,7 @@ void OnKeyUp(int virtualKey, intptr_t lParam) {
     g_KeyBusy = 1;
     const bool alt = (lParam & platform::KeyFlagAltDown) != 0;
     if (virtualKey == platform::vk::Escape && !alt) platform::Sys().Post(platform::msg::Command, CMD_EXIT, 0);
+    if (KeyMakesClick(virtualKey, alt)) PostClick();
     g_KeyBusy = 0;
 }
 
@@ -83,13 +88,23 @@ void AnswerScriptQuitRequest() {
     PostClick();
 }
 
-void OnMouseMessage(uint32_t message, uintptr_t /*wParam*/, intptr_t /*lParam*/) {
-    // Clicks act on the message window, the screens and the menu bar, which arrive with their subsystems.
-    // Until then only the click the program makes acts: in AppState 2 it resumes the suspended script
-    // (the scenario's quit request that the player refused completes and the story goes on).
-    if (message != platform::msg::LButtonUp || g_ClickPending != 2) return;
-    g_ClickPending = 0;
-    if (g_AppState == APPSTATE_SCRIPT_STOP && g_ScriptBusy == 0 && g_PendingOpcode != 0) RunScript();
+void OnMouseMessage(uint32_t message, uintptr_t /*wParam*/, intptr_t lParam) {
+    // The left button acts on the message window (MessageInput.cpp): interrupting printing, advancing a
+    // waiting page, the made-up click of the keys and commands.  The other buttons, the wheel, the bar's
+    // buttons and the screens' clicks arrive with their subsystems.
+    const int x = platform::PointX(lParam);
+    const int y = platform::PointY(lParam);
+    switch (message) {
+        case platform::msg::LButtonDown:
+        case platform::msg::LButtonDblClk:
+            OnLeftButtonDown(x, y);
+            break;
+        case platform::msg::LButtonUp:
+            OnLeftButtonUp(x, y, g_LastMessageTime);
+            break;
+        default:
+            break;
+    }
 }
 
 intptr_t OnCommand(uint16_t command) {
@@ -98,10 +113,25 @@ intptr_t OnCommand(uint16_t command) {
         return 0;
     }
     switch (command) {
-        case CMD_EXIT: return ExitCommand();
+        case CMD_EXIT:
+            return ExitCommand();
+        case CMD_FULLSCREEN:
+            TraceCommand(command, true);
+            ToggleFullScreen();
+            return 0;
+        case CMD_SKIP:
+            SkipCommand();
+            return 0;
+        case CMD_AUTO:
+            AutoCommand();
+            return 0;
         case CMD_BACK_TO_MENU_UNUSED:
-        case CMD_SCREEN_2_SHORT: TraceCommand(command, true); return 0;
-        case CMD_PARAMETERS: TraceCommand(command, true); return 0;
+        case CMD_SCREEN_2_SHORT:
+            TraceCommand(command, true);
+            return 0;
+        case CMD_PARAMETERS:
+            TraceCommand(command, true);
+            return 0;
         default:
             // The command's screen or subsystem is not part of this engine build yet: refused as when
             // its screen is busy.
@@ -109,8 +139,6 @@ intptr_t OnCommand(uint16_t command) {
             return 0;
     }
 }
-
-void UpdateMenus() { EnableMainMenu(!MenuDisabledIn(g_AppState)); }
 
 void ResetInput() {
     g_LastMessageTime = 0;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/CommandAvailability.h"  // UpdateMenus
+
 namespace tsumugi {
 
 // ---- Per-process input state (reset by ResetInput) ----
@@ -27,9 +29,6 @@ void PostClick();
 // The quit-refused handling: when the scenario's quit instruction (opcode 32) asked, its mark is cleared
 // and a click is made, which lets the waiting instruction complete.
 void AnswerScriptQuitRequest();
-
-// Refreshes the menu's enabled, grey and check states after a state change.
-void UpdateMenus();
 
 // The exit command's question, asked with the game title (Shift-JIS).
 std::string QuitQuestion();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/MenuBar.h"
 #include "app/Shell.h"
 #include "platform/Keys.h"
 #include "platform/Platform.h"
@@ -33,7 +34,10 @@ struct MenuSource {
 const std::vector<MenuSource>& MenuSources() {
     static const std::vector<MenuSource> sources = {
         {"ゲーム",
-         {{CMD_RESTART, "最初に戻る"}, {CMD_BACK_TO_MENU, "メニューに戻る"}, {0, ""}, {CMD_EXIT, "ゲームの終了"}}},
+         {{CMD_RESTART, "最初に戻る"},
+          {CMD_BACK_TO_MENU, "メニューに戻る"},
+          {0, ""},
+          {CMD_EXIT, "ゲームの終了"}}},
         {"セーブ／ロード",
          {{CMD_SAVE, "セーブする...\tF10"},
           {CMD_LOAD, "ロードする...\tF9"},
@@ -48,7 +52,9 @@ const std::vector<MenuSource>& MenuSources() {
           {0, ""},
           {CMD_DIRECT3D, "Direct3D HAL 使用する"}}},
         {"設定",
-         {{CMD_SETTINGS_1, "設定画面１\tF2"}, {CMD_SETTINGS_2, "設定画面２\tF3"}, {0, ""},
+         {{CMD_SETTINGS_1, "設定画面１\tF2"},
+          {CMD_SETTINGS_2, "設定画面２\tF3"},
+          {0, ""},
           {CMD_FULLSCREEN, "フルスクリーン\tAlt+Enter"}}},
         {"ヘルプ",
          {{CMD_HELP, "ヘルプ\tF1"},
@@ -77,19 +83,32 @@ void BuildMainMenu() {
 
 const std::vector<Accelerator>& AcceleratorTable() {
     static const std::vector<Accelerator> table = {
-        {'S', true, false, CMD_SAVE},          {vk::F1 + 9, false, false, CMD_SAVE},
-        {'O', true, false, CMD_LOAD},          {vk::F1 + 8, false, false, CMD_LOAD},
-        {'Q', true, false, CMD_QUICK_SAVE},    {vk::F1 + 10, false, false, CMD_QUICK_SAVE},
-        {'L', true, false, CMD_QUICK_LOAD},    {vk::F1 + 11, false, false, CMD_QUICK_LOAD},
-        {'A', true, false, CMD_AUTO},          {vk::F1 + 4, false, false, CMD_AUTO},
-        {vk::Right, false, false, CMD_AUTO},   {'R', true, false, CMD_REWIND},
-        {vk::F1 + 5, false, false, CMD_REWIND}, {vk::Up, false, false, CMD_REWIND},
-        {vk::Back, false, false, CMD_REWIND},  {'E', true, false, CMD_HIDE_WINDOW},
-        {vk::F1 + 6, false, false, CMD_HIDE_WINDOW}, {vk::Left, false, false, CMD_HIDE_WINDOW},
-        {'F', true, false, CMD_SKIP},          {vk::F1 + 7, false, false, CMD_SKIP},
-        {'D', true, false, CMD_SETTINGS_1},    {vk::F1 + 1, false, false, CMD_SETTINGS_1},
-        {'V', true, false, CMD_SETTINGS_2},    {vk::F1 + 2, false, false, CMD_SETTINGS_2},
-        {vk::F1, false, false, CMD_HELP},      {vk::Return, false, true, CMD_FULLSCREEN},
+        {'S', true, false, CMD_SAVE},
+        {vk::F1 + 9, false, false, CMD_SAVE},
+        {'O', true, false, CMD_LOAD},
+        {vk::F1 + 8, false, false, CMD_LOAD},
+        {'Q', true, false, CMD_QUICK_SAVE},
+        {vk::F1 + 10, false, false, CMD_QUICK_SAVE},
+        {'L', true, false, CMD_QUICK_LOAD},
+        {vk::F1 + 11, false, false, CMD_QUICK_LOAD},
+        {'A', true, false, CMD_AUTO},
+        {vk::F1 + 4, false, false, CMD_AUTO},
+        {vk::Right, false, false, CMD_AUTO},
+        {'R', true, false, CMD_REWIND},
+        {vk::F1 + 5, false, false, CMD_REWIND},
+        {vk::Up, false, false, CMD_REWIND},
+        {vk::Back, false, false, CMD_REWIND},
+        {'E', true, false, CMD_HIDE_WINDOW},
+        {vk::F1 + 6, false, false, CMD_HIDE_WINDOW},
+        {vk::Left, false, false, CMD_HIDE_WINDOW},
+        {'F', true, false, CMD_SKIP},
+        {vk::F1 + 7, false, false, CMD_SKIP},
+        {'D', true, false, CMD_SETTINGS_1},
+        {vk::F1 + 1, false, false, CMD_SETTINGS_1},
+        {'V', true, false, CMD_SETTINGS_2},
+        {vk::F1 + 2, false, false, CMD_SETTINGS_2},
+        {vk::F1, false, false, CMD_HELP},
+        {vk::Return, false, true, CMD_FULLSCREEN},
         {vk::Escape, false, false, CMD_EXIT},
     };
     return table;
@@ -107,7 +126,8 @@ MenuItem* FindMenuItem(uint16_t command) {
 bool DeleteMenuItem(int submenu, uint16_t command) {
     if (submenu < 0 || submenu >= static_cast<int>(g_MainMenu.size())) return false;
     auto& items = g_MainMenu[submenu].items;
-    auto it = std::find_if(items.begin(), items.end(), [&](const MenuItem& i) { return i.command == command; });
+    auto it =
+        std::find_if(items.begin(), items.end(), [&](const MenuItem& i) { return i.command == command; });
     if (it == items.end()) return false;
     items.erase(it);
     return true;
@@ -134,7 +154,9 @@ bool MenuItemGrey(uint16_t command) {
     return true;
 }
 
-void EnableMainMenu(bool enabled) { g_MenuEnabled = enabled ? 1 : 0; }
+void EnableMainMenu(bool enabled) {
+    g_MenuEnabled = enabled ? 1 : 0;
+}
 
 std::vector<uint16_t> EnabledCommands() {
     std::vector<uint16_t> commands;
@@ -152,6 +174,9 @@ bool TranslateAccelerator(const platform::Message& m) {
     if (m.message != platform::msg::KeyDown && m.message != platform::msg::SysKeyDown) return false;
     auto& sys = platform::Sys();
     const int key = static_cast<int>(m.wParam);
+    MenuBarNoteKeyPress(key);
+    // An open pop-up of the menu bar takes the keys itself.
+    if (g_MenuOpen) return false;
     const bool ctrl = sys.IsKeyDown(platform::vk::Control);
     const bool alt = (m.lParam & platform::KeyFlagAltDown) != 0;
     for (const auto& acc : AcceleratorTable()) {

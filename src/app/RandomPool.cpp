@@ -13,7 +13,9 @@ namespace {
 uint32_t g_CRandState = 1;
 }  // namespace
 
-void SeedCRand(uint32_t seed) { g_CRandState = seed; }
+void SeedCRand(uint32_t seed) {
+    g_CRandState = seed;
+}
 
 int32_t CRand() {
     g_CRandState = g_CRandState * 214013u + 2531011u;
@@ -24,7 +26,8 @@ int32_t Random(int32_t n) {
     if (n == 0) {
         SeedCRand(platform::Sys().TimeMs() & 0xFFFF);
         for (auto& entry : g_RandomPool) {
-            for (int k = 0; k < CRand() % RANDOM_POOL_SIZE; ++k) entry = CRand();
+            for (int k = 0; k < CRand() % RANDOM_POOL_SIZE; ++k)
+                entry = CRand();
         }
         return 0;
     }

@@ -112,7 +112,8 @@ std::string FormatWithTitle(std::string_view templ, std::string_view arg) {
 
 // A decimal integer with leading blanks and an optional sign, stopping at the first non-digit.
 int32_t ParseField(std::string_view text, size_t& pos) {
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+        ++pos;
     bool negative = false;
     if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
     int64_t value = 0;
@@ -123,11 +124,15 @@ int32_t ParseField(std::string_view text, size_t& pos) {
     return static_cast<int32_t>(static_cast<uint32_t>(negative ? -value : value));
 }
 
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
 
 }  // namespace
 
-std::string SettingsFileName() { return "D" + g_GameDef.m_settingsName; }
+std::string SettingsFileName() {
+    return "D" + g_GameDef.m_settingsName;
+}
 
 void ParseOptionLine(OptionKey key) {
     const int k = static_cast<int>(key);
@@ -195,7 +200,8 @@ bool LoadSettings() {
         ParseOptionLine(key);
     }
     // The install choices are single bytes.
-    for (OptionKey key : {OptionKey::CG, OptionKey::MUS, OptionKey::SND, OptionKey::VOICE1, OptionKey::VOICE2}) {
+    for (OptionKey key :
+         {OptionKey::CG, OptionKey::MUS, OptionKey::SND, OptionKey::VOICE1, OptionKey::VOICE2}) {
         SetOptionValue(key, static_cast<uint8_t>(Option(key)));
     }
     if (Option(OptionKey::BG) < 0 || Option(OptionKey::BG) > 6) SetOptionValue(OptionKey::BG, 0);
@@ -218,21 +224,24 @@ bool LoadSettings() {
     const OptionKey voiceGroupKeys[] = {OptionKey::VOLUMEC01, OptionKey::VOLUMEC02, OptionKey::VOLUMEC03,
                                         OptionKey::VOLUMEC04, OptionKey::VOLUMEC05};
     if (Option(OptionKey::VOLUMECHECK) != 0) {
-        for (OptionKey key : volumeKeys) ParseOptionLine(key);
+        for (OptionKey key : volumeKeys)
+            ParseOptionLine(key);
         for (OptionKey key : voiceGroupKeys) {
             ParseOptionLine(key);
             if (Option(key, 0) != 0 && Option(key, 0) != 1) SetOptionValue(key, 1, 0);
             SetOptionValue(key, Clamp(Option(key, 1), -3000, 0), 1);
         }
     } else {
-        for (OptionKey key : volumeKeys) g_OptionValues[static_cast<int>(key)] = {0, 0};
-        for (OptionKey key : voiceGroupKeys) g_OptionValues[static_cast<int>(key)] = {0, 0};
+        for (OptionKey key : volumeKeys)
+            g_OptionValues[static_cast<int>(key)] = {0, 0};
+        for (OptionKey key : voiceGroupKeys)
+            g_OptionValues[static_cast<int>(key)] = {0, 0};
     }
     for (OptionKey key :
-         {OptionKey::SKIPSTOP, OptionKey::AUTOSTOP, OptionKey::WINDWALLP, OptionKey::WINDWPNTR, OptionKey::KCOLCHG,
-          OptionKey::MUSICDOWN, OptionKey::VOICECUT, OptionKey::WHEELBTN, OptionKey::RBTNCLICK, OptionKey::ALLSOUND,
-          OptionKey::AUTOMCUR, OptionKey::WAKUBTNLOCK, OptionKey::BACKLOGTYPE, OptionKey::CURSORCLEAR,
-          OptionKey::EXHSINVMSG}) {
+         {OptionKey::SKIPSTOP, OptionKey::AUTOSTOP, OptionKey::WINDWALLP, OptionKey::WINDWPNTR,
+          OptionKey::KCOLCHG, OptionKey::MUSICDOWN, OptionKey::VOICECUT, OptionKey::WHEELBTN,
+          OptionKey::RBTNCLICK, OptionKey::ALLSOUND, OptionKey::AUTOMCUR, OptionKey::WAKUBTNLOCK,
+          OptionKey::BACKLOGTYPE, OptionKey::CURSORCLEAR, OptionKey::EXHSINVMSG}) {
         ParseOptionLine(key);
     }
     // The sound device, step 0 and the backlog read the rest when they start.
@@ -240,24 +249,25 @@ bool LoadSettings() {
                           OptionKey::DXSHOW}) {
         ParseOptionLine(key);
     }
-    platform::trace::Emit("settings", {{"result", "ok"}, {"width", Option(OptionKey::SIZE, 0)},
-                                       {"height", Option(OptionKey::SIZE, 1)}});
+    platform::trace::Emit(
+        "settings",
+        {{"result", "ok"}, {"width", Option(OptionKey::SIZE, 0)}, {"height", Option(OptionKey::SIZE, 1)}});
     return true;
 }
 
 void ApplyVoiceAvailability() {
-    const bool available = (Option(OptionKey::CG) == 1 && Option(OptionKey::VOICE1) == 1) ||
-                           Option(OptionKey::VOICE2) == 1;
+    const bool available =
+        (Option(OptionKey::CG) == 1 && Option(OptionKey::VOICE1) == 1) || Option(OptionKey::VOICE2) == 1;
     if (!available) SetOptionValue(OptionKey::VOICE, 1);
 }
 
 void ParseEngineDefaultOptions() {
     ParseOptionLine(OptionKey::VOICE);
     ApplyVoiceAvailability();
-    for (OptionKey key : {OptionKey::BGM, OptionKey::SE, OptionKey::SPEED, OptionKey::ASPEED, OptionKey::FONTSMTH,
-                          OptionKey::FONTSHADOW, OptionKey::OVERLAP, OptionKey::EFFECT, OptionKey::SAVELOADD,
-                          OptionKey::SAVELOADBP, OptionKey::KIDOKU, OptionKey::MIDOKU, OptionKey::SKIPKEY,
-                          OptionKey::NOMOVIE}) {
+    for (OptionKey key : {OptionKey::BGM, OptionKey::SE, OptionKey::SPEED, OptionKey::ASPEED,
+                          OptionKey::FONTSMTH, OptionKey::FONTSHADOW, OptionKey::OVERLAP, OptionKey::EFFECT,
+                          OptionKey::SAVELOADD, OptionKey::SAVELOADBP, OptionKey::KIDOKU, OptionKey::MIDOKU,
+                          OptionKey::SKIPKEY, OptionKey::NOMOVIE}) {
         ParseOptionLine(key);
     }
 }
@@ -268,7 +278,8 @@ void SetOption(OptionKey key, int32_t value1, int32_t value2) {
     const OptionKeyInfo& info = OPTION_KEYS[k];
     // The formats use %d and %ld; both print a 32-bit value here.
     std::string format = info.format;
-    for (size_t p; (p = format.find("%ld")) != std::string::npos;) format.replace(p, 3, "%d");
+    for (size_t p; (p = format.find("%ld")) != std::string::npos;)
+        format.replace(p, 3, "%d");
     char buffer[kOptionLineSize];
     if (info.valueCount == 2) {
         std::snprintf(buffer, sizeof buffer, format.c_str(), value1, value2);
@@ -304,37 +315,81 @@ std::string DefaultSettingsText(int width, int height) {
         long b;
     };
     const Value values[] = {
-        {OptionKey::OPTION, 0, 0},      {OptionKey::CG, 1, 0},         {OptionKey::MUS, 1, 0},
-        {OptionKey::SND, 1, 0},         {OptionKey::VOICE1, 1, 0},     {OptionKey::VOICE2, 1, 0},
-        {OptionKey::BG, 0, 0},          {OptionKey::SIZE, width, height}, {OptionKey::FULLSZ, width, height},
-        {OptionKey::POSITION, 64, 64},  {OptionKey::VOICE, 0, 0},      {OptionKey::BGM, 1, 0},
-        {OptionKey::SE, 0, 0},          {OptionKey::SPEED, 30, 0},     {OptionKey::ASPEED, 30, 0},
-        {OptionKey::FONTSMTH, 1, 0},    {OptionKey::FONTSHADOW, 1, 0}, {OptionKey::OVERLAP, 100, 0},
-        {OptionKey::EFFECT, 1, 0},      {OptionKey::KIDOKU, 0, 0},     {OptionKey::MIDOKU, 0, 0},
-        {OptionKey::SKIPKEY, 17, 0},    {OptionKey::SKIPTYPE, 0, 0},   {OptionKey::FULLSCREEN, 0, 0},
-        {OptionKey::CCOLOR, 16777215, 65793}, {OptionKey::RCOLOR, 12632256, 65793},
-        {OptionKey::KCOLOR, 10079487, 65793}, {OptionKey::MCOLOR, 0, 0}, {OptionKey::VOLUMECHECK, 1, 0},
-        {OptionKey::VOLUMEMUS, 0, 0},   {OptionKey::VOLUMEVIC, 0, 0},  {OptionKey::VOLUMESND, 0, 0},
-        {OptionKey::VOLUMEVSE, 0, 0},   {OptionKey::DSNOUSE, 0, 0},    {OptionKey::NOMOVIE, 0, 0},
-        {OptionKey::DXSHOW, 1, 0},      {OptionKey::SAVELOADD, 0, 0},  {OptionKey::SAVELOADBP, 0, 0},
-        {OptionKey::DSMESSAGE, 0, 0},   {OptionKey::SOUNDOPT, 0, 0},   {OptionKey::SKIPSTOP, 1, 0},
-        {OptionKey::AUTOSTOP, 0, 0},    {OptionKey::WINDWALLP, 0, 0},  {OptionKey::WINDWPNTR, 127, 0},
-        {OptionKey::KCOLCHG, 0, 0},     {OptionKey::VOLUMEALL, 100, 0}, {OptionKey::VOLUMEDWN, 50, 0},
-        {OptionKey::MUSICDOWN, 1, 0},   {OptionKey::VOICECUT, 0, 0},   {OptionKey::WHEELBTN, 0, 0},
-        {OptionKey::RBTNCLICK, 0, 0},   {OptionKey::ALLSOUND, 1, 0},   {OptionKey::AUTOMCUR, 1, 0},
-        {OptionKey::WAKUBTNLOCK, 0, 0}, {OptionKey::BACKLOGTYPE, 1, 0}, {OptionKey::CURSORCLEAR, 0, 0},
-        {OptionKey::EXHSINVMSG, 0, 0},  {OptionKey::EXOPTION, 0, 0},   {OptionKey::VOLUMEC01, 0, 0},
-        {OptionKey::VOLUMEC02, 0, 0},   {OptionKey::VOLUMEC03, 0, 0},  {OptionKey::VOLUMEC04, 0, 0},
+        {OptionKey::OPTION, 0, 0},
+        {OptionKey::CG, 1, 0},
+        {OptionKey::MUS, 1, 0},
+        {OptionKey::SND, 1, 0},
+        {OptionKey::VOICE1, 1, 0},
+        {OptionKey::VOICE2, 1, 0},
+        {OptionKey::BG, 0, 0},
+        {OptionKey::SIZE, width, height},
+        {OptionKey::FULLSZ, width, height},
+        {OptionKey::POSITION, 64, 64},
+        {OptionKey::VOICE, 0, 0},
+        {OptionKey::BGM, 1, 0},
+        {OptionKey::SE, 0, 0},
+        {OptionKey::SPEED, 30, 0},
+        {OptionKey::ASPEED, 30, 0},
+        {OptionKey::FONTSMTH, 1, 0},
+        {OptionKey::FONTSHADOW, 1, 0},
+        {OptionKey::OVERLAP, 100, 0},
+        {OptionKey::EFFECT, 1, 0},
+        {OptionKey::KIDOKU, 0, 0},
+        {OptionKey::MIDOKU, 0, 0},
+        {OptionKey::SKIPKEY, 17, 0},
+        {OptionKey::SKIPTYPE, 0, 0},
+        {OptionKey::FULLSCREEN, 0, 0},
+        {OptionKey::CCOLOR, 16777215, 65793},
+        {OptionKey::RCOLOR, 12632256, 65793},
+        {OptionKey::KCOLOR, 10079487, 65793},
+        {OptionKey::MCOLOR, 0, 0},
+        {OptionKey::VOLUMECHECK, 1, 0},
+        {OptionKey::VOLUMEMUS, 0, 0},
+        {OptionKey::VOLUMEVIC, 0, 0},
+        {OptionKey::VOLUMESND, 0, 0},
+        {OptionKey::VOLUMEVSE, 0, 0},
+        {OptionKey::DSNOUSE, 0, 0},
+        {OptionKey::NOMOVIE, 0, 0},
+        {OptionKey::DXSHOW, 1, 0},
+        {OptionKey::SAVELOADD, 0, 0},
+        {OptionKey::SAVELOADBP, 0, 0},
+        {OptionKey::DSMESSAGE, 0, 0},
+        {OptionKey::SOUNDOPT, 0, 0},
+        {OptionKey::SKIPSTOP, 1, 0},
+        {OptionKey::AUTOSTOP, 0, 0},
+        {OptionKey::WINDWALLP, 0, 0},
+        {OptionKey::WINDWPNTR, 127, 0},
+        {OptionKey::KCOLCHG, 0, 0},
+        {OptionKey::VOLUMEALL, 100, 0},
+        {OptionKey::VOLUMEDWN, 50, 0},
+        {OptionKey::MUSICDOWN, 1, 0},
+        {OptionKey::VOICECUT, 0, 0},
+        {OptionKey::WHEELBTN, 0, 0},
+        {OptionKey::RBTNCLICK, 0, 0},
+        {OptionKey::ALLSOUND, 1, 0},
+        {OptionKey::AUTOMCUR, 1, 0},
+        {OptionKey::WAKUBTNLOCK, 0, 0},
+        {OptionKey::BACKLOGTYPE, 1, 0},
+        {OptionKey::CURSORCLEAR, 0, 0},
+        {OptionKey::EXHSINVMSG, 0, 0},
+        {OptionKey::EXOPTION, 0, 0},
+        {OptionKey::VOLUMEC01, 0, 0},
+        {OptionKey::VOLUMEC02, 0, 0},
+        {OptionKey::VOLUMEC03, 0, 0},
+        {OptionKey::VOLUMEC04, 0, 0},
         {OptionKey::VOLUMEC05, 0, 0},
     };
     std::string text = "[OPTION]\r\nFOLDER=.\\\r\n";
     for (const Value& v : values) {
         const OptionKeyInfo& info = OPTION_KEYS[static_cast<int>(v.key)];
         std::string format = info.format;
-        for (size_t p = 0; (p = format.find("%d", p)) != std::string::npos; p += 3) format.replace(p, 2, "%ld");
+        for (size_t p = 0; (p = format.find("%d", p)) != std::string::npos; p += 3)
+            format.replace(p, 2, "%ld");
         char buffer[kOptionLineSize];
-        if (info.valueCount == 2) std::snprintf(buffer, sizeof buffer, format.c_str(), v.a, v.b);
-        else std::snprintf(buffer, sizeof buffer, format.c_str(), v.a);
+        if (info.valueCount == 2)
+            std::snprintf(buffer, sizeof buffer, format.c_str(), v.a, v.b);
+        else
+            std::snprintf(buffer, sizeof buffer, format.c_str(), v.a);
         std::string line = buffer;
         line.insert(line.size() - 1, "\r");
         text += line;
@@ -343,8 +398,10 @@ std::string DefaultSettingsText(int width, int height) {
 }
 
 void ResetSettings() {
-    for (auto& line : g_OptionLines) line.clear();
-    for (auto& v : g_OptionValues) v = {0, 0};
+    for (auto& line : g_OptionLines)
+        line.clear();
+    for (auto& v : g_OptionValues)
+        v = {0, 0};
     g_OptionFolder.clear();
     g_DiscDrive.clear();
 }

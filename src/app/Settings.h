@@ -12,19 +12,77 @@ namespace tsumugi {
 
 // The 64 keys in file order (key k stands on line k + 1).
 enum class OptionKey : int {
-    FOLDER = 1, OPTION, CG, MUS, SND, VOICE1, VOICE2, BG, SIZE, FULLSZ, POSITION, VOICE, BGM, SE, SPEED,
-    ASPEED, FONTSMTH, FONTSHADOW, OVERLAP, EFFECT, KIDOKU, MIDOKU, SKIPKEY, SKIPTYPE, FULLSCREEN, CCOLOR,
-    RCOLOR, KCOLOR, MCOLOR, VOLUMECHECK, VOLUMEMUS, VOLUMEVIC, VOLUMESND, VOLUMEVSE, DSNOUSE, NOMOVIE,
-    DXSHOW, SAVELOADD, SAVELOADBP, DSMESSAGE, SOUNDOPT, SKIPSTOP, AUTOSTOP, WINDWALLP, WINDWPNTR, KCOLCHG,
-    VOLUMEALL, VOLUMEDWN, MUSICDOWN, VOICECUT, WHEELBTN, RBTNCLICK, ALLSOUND, AUTOMCUR, WAKUBTNLOCK,
-    BACKLOGTYPE, CURSORCLEAR, EXHSINVMSG, EXOPTION, VOLUMEC01, VOLUMEC02, VOLUMEC03, VOLUMEC04, VOLUMEC05,
+    FOLDER = 1,
+    OPTION,
+    CG,
+    MUS,
+    SND,
+    VOICE1,
+    VOICE2,
+    BG,
+    SIZE,
+    FULLSZ,
+    POSITION,
+    VOICE,
+    BGM,
+    SE,
+    SPEED,
+    ASPEED,
+    FONTSMTH,
+    FONTSHADOW,
+    OVERLAP,
+    EFFECT,
+    KIDOKU,
+    MIDOKU,
+    SKIPKEY,
+    SKIPTYPE,
+    FULLSCREEN,
+    CCOLOR,
+    RCOLOR,
+    KCOLOR,
+    MCOLOR,
+    VOLUMECHECK,
+    VOLUMEMUS,
+    VOLUMEVIC,
+    VOLUMESND,
+    VOLUMEVSE,
+    DSNOUSE,
+    NOMOVIE,
+    DXSHOW,
+    SAVELOADD,
+    SAVELOADBP,
+    DSMESSAGE,
+    SOUNDOPT,
+    SKIPSTOP,
+    AUTOSTOP,
+    WINDWALLP,
+    WINDWPNTR,
+    KCOLCHG,
+    VOLUMEALL,
+    VOLUMEDWN,
+    MUSICDOWN,
+    VOICECUT,
+    WHEELBTN,
+    RBTNCLICK,
+    ALLSOUND,
+    AUTOMCUR,
+    WAKUBTNLOCK,
+    BACKLOGTYPE,
+    CURSORCLEAR,
+    EXHSINVMSG,
+    EXOPTION,
+    VOLUMEC01,
+    VOLUMEC02,
+    VOLUMEC03,
+    VOLUMEC04,
+    VOLUMEC05,
 };
 constexpr int kOptionKeyCount = 64;
 
 struct OptionKeyInfo {
     const char* format;  // printf-style line, beginning with the key text and "="
-    int keyLength;  // characters up to and including "="
-    int valueCount;  // 1 or 2
+    int keyLength;       // characters up to and including "="
+    int valueCount;      // 1 or 2
 };
 extern const std::array<OptionKeyInfo, kOptionKeyCount + 1> OPTION_KEYS;  // index 1..64
 
@@ -34,10 +92,12 @@ extern std::array<std::string, kOptionKeyCount + 1> g_OptionLines;  // index 1..
 // Parsed values: [key][0] and, for two-value keys, [key][1].
 extern std::array<std::array<int32_t, 2>, kOptionKeyCount + 1> g_OptionValues;
 extern std::string g_OptionFolder;  // FOLDER's text
-extern std::string g_DiscDrive;  // "E:", from the built-in "CD-ROM=E:" line
+extern std::string g_DiscDrive;     // "E:", from the built-in "CD-ROM=E:" line
 
 // The value of a key (index 0 or 1).
-inline int32_t Option(OptionKey key, int index = 0) { return g_OptionValues[static_cast<int>(key)][index]; }
+inline int32_t Option(OptionKey key, int index = 0) {
+    return g_OptionValues[static_cast<int>(key)][index];
+}
 // Changes a value in memory only (command-line overrides, values a later step derives).
 inline void SetOptionValue(OptionKey key, int32_t value, int index = 0) {
     g_OptionValues[static_cast<int>(key)][index] = value;

@@ -1,10 +1,11 @@
 #include "app/Shell.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include "app/AppState.h"
+#include "app/DisplayMode.h"
 #include "app/Engine.h"
 #include "app/Input.h"
 #include "app/Menu.h"
@@ -111,14 +112,16 @@ int StartAndRun(const EngineOptions& options) {
         ShutdownApp();
         // Without a game definition there is nothing to run; going on would only add a misleading
         // "not installed" message about a settings file that has no name.
-        g_StartFailure = def == GameDefinitionResult::Missing ? "ms.mhu could not be opened" : "ms.mhu is damaged";
+        g_StartFailure =
+            def == GameDefinitionResult::Missing ? "ms.mhu could not be opened" : "ms.mhu is damaged";
         return 1;
     }
     platform::trace::Emit("gamedef", {{"title", platform::SjisToUtf8(g_GameDef.m_title)},
                                       {"scenario", platform::SjisToUtf8(g_GameDef.m_scenarioFile)}});
 
     if (platform::InstanceLock::IsHeld(g_GameDef.m_mutexName) ||
-        platform::InstanceLock::IsHeld(g_GameDef.m_otherMutexName) || !g_InstanceLock.Acquire(g_GameDef.m_mutexName)) {
+        platform::InstanceLock::IsHeld(g_GameDef.m_otherMutexName) ||
+        !g_InstanceLock.Acquire(g_GameDef.m_mutexName)) {
         platform::trace::Emit("instance", {{"refused", true}});
         return 0;
     }
@@ -130,7 +133,10 @@ int StartAndRun(const EngineOptions& options) {
     }
 
     if (!LoadSettings()) return 1;
-    if (options.fullScreen) SetOptionValue(OptionKey::FULLSCREEN, *options.fullScreen ? 1 : 0);
+    if (options.fullScreen) {
+        SetOptionValue(OptionKey::FULLSCREEN, *options.fullScreen ? 1 : 0);
+        g_PresentationFromCommandLine = 1;
+    }
 
     if (!SetEngineDefaults()) return 1;  // its message has been shown
 
@@ -175,8 +181,12 @@ int StartAndRun(const EngineOptions& options) {
 
 }  // namespace
 
-int32_t GameWidth() { return Option(OptionKey::SIZE, 0); }
-int32_t GameHeight() { return Option(OptionKey::SIZE, 1); }
+int32_t GameWidth() {
+    return Option(OptionKey::SIZE, 0);
+}
+int32_t GameHeight() {
+    return Option(OptionKey::SIZE, 1);
+}
 
 bool EngineWaitsForPlayer() {
     return g_RunMessageLoop != 0 && g_ScriptBusy == 0 && g_TimerStep != STEP_STARTUP &&

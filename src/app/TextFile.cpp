@@ -1,9 +1,9 @@
 #include "app/TextFile.h"
 
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include "platform/FileSystem.h"
 
@@ -75,7 +75,8 @@ std::optional<std::string> TextFile::ReadLine(size_t max) {
 }
 
 bool TextFile::FlushBuffer() {
-    if (m_count > 0 && std::fwrite(m_buffer, 1, static_cast<size_t>(m_count), m_file) != static_cast<size_t>(m_count))
+    if (m_count > 0 &&
+        std::fwrite(m_buffer, 1, static_cast<size_t>(m_count), m_file) != static_cast<size_t>(m_count))
         m_failed = true;
     m_count = 0;
     return !m_failed;

@@ -12,7 +12,7 @@
 namespace tsumugi {
 
 class TextFile {
-public:
+  public:
     static constexpr int kRead = 0;
     static constexpr int kWrite = 1;
     static constexpr size_t kBufferSize = 1024;
@@ -33,7 +33,7 @@ public:
     // old file is then left untouched).
     bool Close();
 
-private:
+  private:
     bool FillBuffer();
     bool FlushBuffer();
 

@@ -1,22 +1,28 @@
 // The window timer and its numbered steps: start-up work (step 0), entering the script machine (1),
 // redrawing (8), idling (9) and the title timeout (97).
+#include "app/DisplayMode.h"
 #include "app/Input.h"
 #include "app/Menu.h"
+#include "app/MenuBar.h"
 #include "app/Settings.h"
 #include "app/Shell.h"
 #include "app/ShellServices.h"
+#include "gfx/LayerOperations.h"
 #include "gfx/Renderer.h"
 #include "platform/Keys.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
 #include "script/GameDefinition.h"
 #include "script/ScriptMachine.h"
+#include "text/MessageWindow.h"
 
 namespace tsumugi {
 namespace {
 
 // Steps that leave AppState alone when they start and stop.
-bool IsQuietStep(int32_t step) { return step == 5 || step == STEP_REDRAW || step == STEP_IDLE; }
+bool IsQuietStep(int32_t step) {
+    return step == 5 || step == STEP_REDRAW || step == STEP_IDLE;
+}
 
 const char kTrueColourUtf8[] =
     "%sは、CGがTrue Colorで作成されています。\n現在の画面モードではCGが正しく表示されない場合があります。\n"
@@ -40,15 +46,18 @@ void StartupWork() {
     if (!CheckColourDepth()) return;
 
     SurveyDisplayModes(sys.DisplayModes(), sys.DesktopRefreshRate());
-    if (g_FullScreen) {
-        sys.SetFullScreen(true);
-    }
+    // A game that starts full screen loses its menu bar before the renderer is built.
+    g_FullScreen = Option(OptionKey::FULLSCREEN, 0) != 0 ? 1 : 0;
+    if (g_FullScreen) HideMenuBar();
 
     // The renderer, composing in the presentation the window starts in; the base picture is read now
     // and shown once the window has its final shape.  The shared text image joins with the text
     // subsystem.
     if (!CreateRenderer(GameWidth(), GameHeight())) return;
     g_Renderer->InitScene();
+    InitLayers();
+    CreateMessageWindow();
+    InstallMenuBar();
     g_Renderer->LoadPicture(kBasePicture);
 
     DeleteMenuItem(4, CMD_SCREENSHOT);
@@ -58,21 +67,14 @@ void StartupWork() {
 
     g_FullScreen = Option(OptionKey::FULLSCREEN, 0) != 0 ? 1 : 0;
     if (g_DesktopWidth <= GameWidth()) {
+        // Too narrow a desktop for a window: full screen, and the command that would leave it is grey.
         SetMenuItemGrey(CMD_FULLSCREEN, true);
+        SetOptionValue(OptionKey::FULLSCREEN, 1, 0);
         g_FullScreen = 1;
+        HideMenuBar();
     }
-    if (!g_FullScreen) {
-        // Windowed: the game area with the menu strip above it, at POSITION.
-        sys.SetFullScreen(false);
-        sys.SetWindowGeometry(Option(OptionKey::POSITION, 0), Option(OptionKey::POSITION, 1), GameWidth(),
-                              GameHeight(), kMenuBarHeight);
-    } else {
-        sys.SetFullScreen(true);
-        if (g_ScreenSaverWasActive) sys.SetScreenSaverEnabled(false);
-    }
-    // Leaving the full-screen state the window starts in rebuilds the renderer's output (the switch to
-    // windowed mode of the start-up toggle).
-    if (g_Renderer->Geometry().fullScreen != (g_FullScreen != 0)) g_Renderer->Restore(2);
+    // The window starts in the full-screen state; a windowed game toggles out of it.
+    LeaveStartupFullScreen();
     platform::trace::Emit("display", {{"fullScreen", g_FullScreen != 0},
                                       {"scale", {g_FullScreenScale[0], g_FullScreenScale[1]}},
                                       {"modes", g_DisplayModeCount}});
@@ -80,11 +82,10 @@ void StartupWork() {
     if (sys.IsKeyDown(platform::vk::Shift)) g_StartMode = 1;
 
     // BASE as the background over the game area.
-    LayerSlot& background = *g_Renderer->m_layers[0];
-    g_Renderer->LoadIntoSlot(background, kBasePicture, false);
-    background.SetPosition(0, 0);
-    background.SetColour(0xFFFFFFFFu);
-    g_Renderer->Redraw();
+    TransitionParams base{};
+    base.from2 = GameWidth();
+    base.to2 = GameHeight();
+    ShowBackground(kBasePicture, base);
 
     // The sound device and the flag files join step 0 with their subsystems.
     g_ScriptBusy = 1;
@@ -114,7 +115,8 @@ void SurveyDisplayModes(const std::vector<platform::DisplayMode>& modes, int ref
         for (int j = i + 1; j < g_DisplayModeCount; ++j) {
             const auto& a = g_DisplayModes[i];
             const auto& b = g_DisplayModes[j];
-            if (a.width < b.width || (a.width == b.width && a.height < b.height)) std::swap(g_DisplayModes[i], g_DisplayModes[j]);
+            if (a.width < b.width || (a.width == b.width && a.height < b.height))
+                std::swap(g_DisplayModes[i], g_DisplayModes[j]);
         }
     }
     const int32_t fw = Option(OptionKey::FULLSZ, 0);
@@ -126,8 +128,10 @@ void SurveyDisplayModes(const std::vector<platform::DisplayMode>& modes, int ref
         g_FullScreenMode = mode;
         const int r = (mode.width * 100 + mode.height / 2) / mode.height;
         const int R = (W * 100 + H / 2) / H;
-        if (r >= R) ReduceRatio(mode.height, H, g_FullScreenScale);
-        else ReduceRatio(mode.width, W, g_FullScreenScale);
+        if (r >= R)
+            ReduceRatio(mode.height, H, g_FullScreenScale);
+        else
+            ReduceRatio(mode.width, W, g_FullScreenScale);
     }
 }
 
@@ -135,7 +139,8 @@ int CheckColourDepth() {
     auto& sys = platform::Sys();
     g_ColourDepth = sys.DesktopBitsPerPixel();
     if (g_ColourDepth <= 16) {
-        const int answer = ShowMessageDialog(WithTitle(kTrueColourUtf8), g_GameDef.m_title, MB_SET_YESNOCANCEL);
+        const int answer =
+            ShowMessageDialog(WithTitle(kTrueColourUtf8), g_GameDef.m_title, MB_SET_YESNOCANCEL);
         if (answer == DIALOG_CANCEL) {
             g_ScriptBusy = 0;
             g_StartFailure = "the desktop has too few colours";
@@ -165,7 +170,8 @@ int32_t SetStepTimer(int stop, int32_t step, uint32_t interval) {
         }
         g_SavedAppState = 0;
         if (running == STEP_NONE) return -1;
-        // Stopping the redraw step hides the click-wait indicator (the message window's business).
+        // Stopping the redraw step hides the click-wait indicator.
+        if (running == STEP_REDRAW) HideClickWait();
         const bool killed = sys.KillTimer(MAIN_TIMER_ID);
         g_TimerStep = STEP_NONE;
         platform::trace::Emit("timerstep", {{"step", STEP_NONE}, {"stopped", running}});
@@ -190,7 +196,9 @@ void ArmTitleTimeout() {
 void TimerTick() {
     Random(64);
     switch (g_TimerStep) {
-        case STEP_STARTUP: StartupWork(); break;
+        case STEP_STARTUP:
+            StartupWork();
+            break;
         case STEP_RUN_SCRIPT:
             if (g_ScriptBusy == 2) {
                 SetStepTimer(1, 0, 0);
@@ -210,7 +218,8 @@ void TimerTick() {
                 // The return-to-start command takes over here once the title menu exists.
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

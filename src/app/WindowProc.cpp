@@ -1,6 +1,8 @@
 // The main window's procedure: every message of every message loop arrives here.
+#include "app/DisplayMode.h"
 #include "app/Input.h"
 #include "app/Menu.h"
+#include "app/MenuBar.h"
 #include "app/Settings.h"
 #include "app/Shell.h"
 #include "app/ShellServices.h"
@@ -91,7 +93,8 @@ intptr_t OnCloseRequest() {
                                     g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_SETTINGS1 ||
                                     g_AppState == APPSTATE_SETTINGS2;
     if (g_ScriptBusy != 0 || g_MenuOpen || !menuOrAllowedState) {
-        platform::trace::Emit("close", {{"refused", true}, {"scriptBusy", g_ScriptBusy}, {"appState", g_AppState}});
+        platform::trace::Emit("close",
+                              {{"refused", true}, {"scriptBusy", g_ScriptBusy}, {"appState", g_AppState}});
         return -1;
     }
     g_ModalPrompt = 1;
@@ -118,6 +121,9 @@ intptr_t OnCloseRequest() {
 }
 
 intptr_t MainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    // The drawn menu bar takes its strip's points, and all input while a pop-up is open, before the
+    // input handlers see them.
+    if (MenuBarTakesMessage(message, wParam, lParam)) return 0;
     switch (message) {
         case msg::Create:
         case msg::EraseBackground:
@@ -125,30 +131,60 @@ intptr_t MainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
         case msg::ImeEndComposition:
         case msg::ImeSetContext:
         case msg::ImeReserved4C8:
-        case msg::ShowWindow: return 0;
-        case msg::Destroy: ShutdownApp(); return 0;
+        case msg::ShowWindow:
+            return 0;
+        case msg::Destroy:
+            ShutdownApp();
+            return 0;
         case msg::Move:
             if (!g_FullScreen) SetOption(OptionKey::POSITION, g_MovingX, g_MovingY);
             return 0;
-        case msg::Moving: OnMoving(lParam); return 0;
-        case msg::ExitSizeMove: OnExitSizeMove(); return 0;
-        case msg::Size: return 0;
-        case msg::Activate: OnActivate(wParam); return 0;
-        case msg::Paint: OnPaint(); return 0;
+        case msg::Moving:
+            OnMoving(lParam);
+            return 0;
+        case msg::ExitSizeMove:
+            OnExitSizeMove();
+            return 0;
+        case msg::Size:
+            // Maximising the window means full screen (not while the display is switched for a movie).
+            if (wParam == platform::SizeMaximized && !g_FullScreen && !g_MovieDisplayMode) ToggleFullScreen();
+            return 0;
+        case msg::Activate:
+            OnActivate(wParam);
+            return 0;
+        case msg::Paint:
+            OnPaint();
+            return 0;
         case msg::KeyDown:
-        case msg::SysKeyDown: OnKeyDown(static_cast<int>(wParam), static_cast<int>(lParam & 0xFFFF), lParam); return 0;
+        case msg::SysKeyDown:
+            OnKeyDown(static_cast<int>(wParam), static_cast<int>(lParam & 0xFFFF), lParam);
+            return 0;
         case msg::KeyUp:
-        case msg::SysKeyUp: OnKeyUp(static_cast<int>(wParam), lParam); return 0;
-        case msg::Char: return 0;
-        case msg::Command: return OnCommand(static_cast<uint16_t>(wParam & 0xFFFF));
+        case msg::SysKeyUp:
+            OnKeyUp(static_cast<int>(wParam), lParam);
+            return 0;
+        case msg::Char:
+            return 0;
+        case msg::Command:
+            return OnCommand(static_cast<uint16_t>(wParam & 0xFFFF));
         case msg::SysCommand:
             if ((wParam & 0xFFF0) == platform::SysCommandClose) return OnCloseRequest();
             return 0;
-        case msg::Timer: TimerTick(); return 0;
-        case msg::InitMenuPopup: g_PopupOpen = 1; return 0;
-        case msg::UninitMenuPopup: g_PopupOpen = 0; return 0;
-        case msg::MenuSelect: g_MenuOpen = 1; return 0;
-        case msg::ExitMenuLoop: g_MenuOpen = 0; return 0;
+        case msg::Timer:
+            TimerTick();
+            return 0;
+        case msg::InitMenuPopup:
+            g_PopupOpen = 1;
+            return 0;
+        case msg::UninitMenuPopup:
+            g_PopupOpen = 0;
+            return 0;
+        case msg::MenuSelect:
+            g_MenuOpen = 1;
+            return 0;
+        case msg::ExitMenuLoop:
+            g_MenuOpen = 0;
+            return 0;
         case msg::MouseMove:
             if (g_MouseMoveCounter != 0) {
                 ++g_MouseMoveCounter;
@@ -162,8 +198,11 @@ intptr_t MainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
         case msg::RButtonDown:
         case msg::RButtonUp:
         case msg::MButtonUp:
-        case msg::MouseWheel: OnMouseMessage(message, wParam, lParam); return 0;
-        default: return 0;
+        case msg::MouseWheel:
+            OnMouseMessage(message, wParam, lParam);
+            return 0;
+        default:
+            return 0;
     }
 }
 

@@ -151,6 +151,12 @@ void Renderer::SetMenuStripPainter(std::function<void(const FrameSurface& strip)
     m_menuStripPainter = std::move(painter);
 }
 
+void Renderer::SetMenuPopupPainter(std::function<bool()> active,
+                                   std::function<void(const FrameSurface& output)> painter) {
+    m_menuPopupActive = painter ? std::move(active) : nullptr;
+    m_menuPopupPainter = std::move(painter);
+}
+
 void Renderer::RegisterState() {
     platform::state::Register("renderer", [this](nlohmann::ordered_json& j) {
         nlohmann::ordered_json r;

@@ -147,12 +147,17 @@ class Renderer {
     // the layer record it belongs to (3 the background, 0–2 the characters), so that the colour filter
     // can be applied again.
     void SetReloadFilter(std::function<void(int record)> filter) { m_reloadFilter = std::move(filter); }
-    // Paints the menu strip above the game area in a window; by default a plain strip.
+    // Paints the menu strip above the game area in a window, at every presentation; by default a plain
+    // strip.
     void SetMenuStripPainter(std::function<void(const FrameSurface& strip)> painter);
+    // While `active` answers true, every presentation shows a copy of the frame with `painter` applied to
+    // its output (below the menu strip): the menu bar's open pop-up.  The composed frame is untouched.
+    void SetMenuPopupPainter(std::function<bool()> active,
+                             std::function<void(const FrameSurface& output)> painter);
 
     // --- Output.
     const DisplayGeometry& Geometry() const { return m_geometry; }
-    // The last presented client frame (menu strip and output).
+    // The last presented client frame (menu strip and output), without an open pop-up of the menu bar.
     platform::FrameView PresentedFrame() const;
     uint64_t FramesPresented() const { return m_framesPresented; }
 
@@ -195,6 +200,9 @@ class Renderer {
     uint64_t m_framesPresented = 0;
     std::function<void(int)> m_reloadFilter;
     std::function<void(const FrameSurface&)> m_menuStripPainter;
+    std::function<bool()> m_menuPopupActive;
+    std::function<void(const FrameSurface&)> m_menuPopupPainter;
+    std::vector<uint32_t> m_presentCopy;  // the frame with the open pop-up, as presented
 };
 
 // Builds g_Renderer for a game area of width × height and chooses the presentation.  When frames cannot

@@ -120,16 +120,6 @@ void Renderer::EndFrame() {
         g_DisplayOffsetY = savedY;
     }
     if (m_geometry.stretched) StretchIntoOutput();
-    if (m_geometry.menuStrip > 0) {
-        const FrameSurface strip{m_frame.data(), m_geometry.outputWidth, m_geometry.menuStrip,
-                                 static_cast<size_t>(m_geometry.outputWidth)};
-        if (m_menuStripPainter) {
-            m_menuStripPainter(strip);
-        } else {
-            for (int y = 0; y < strip.height; ++y)
-                std::fill_n(strip.Row(y), strip.width, kMenuStripColour);
-        }
-    }
     Present();
     // Full-screen frames are presented twice in a row, as the full-screen presentation expects.
     if (m_geometry.fullScreen) Present();
@@ -141,8 +131,34 @@ platform::FrameView Renderer::PresentedFrame() const {
 }
 
 void Renderer::Present() {
-    if (m_frame.empty()) return;
-    platform::Sys().Present(PresentedFrame());
+    const size_t pitch = static_cast<size_t>(std::max(m_geometry.outputWidth, 0));
+    const size_t stripPixels = pitch * static_cast<size_t>(std::max(m_geometry.menuStrip, 0));
+    const size_t outputPixels = pitch * static_cast<size_t>(std::max(m_geometry.outputHeight, 0));
+    if (m_frame.empty() || m_frame.size() < stripPixels + outputPixels) return;
+    // The menu strip's rows belong to the menu bar alone, so they are painted at every presentation
+    // (a repaint shows the menu bar's current state without composing the frame again).
+    if (m_geometry.menuStrip > 0) {
+        const FrameSurface strip{m_frame.data(), m_geometry.outputWidth, m_geometry.menuStrip,
+                                 static_cast<size_t>(m_geometry.outputWidth)};
+        if (m_menuStripPainter) {
+            m_menuStripPainter(strip);
+        } else {
+            for (int y = 0; y < strip.height; ++y)
+                std::fill_n(strip.Row(y), strip.width, kMenuStripColour);
+        }
+    }
+    if (m_menuPopupActive && m_menuPopupActive()) {
+        // An open pop-up of the menu bar is painted over a copy: the composed frame stays as it is, so
+        // closing the pop-up needs no new composition.
+        m_presentCopy = m_frame;
+        m_menuPopupPainter(FrameSurface{m_presentCopy.data() + stripPixels, m_geometry.outputWidth,
+                                        m_geometry.outputHeight, pitch});
+        platform::Sys().Present(platform::FrameView{m_presentCopy.data(), m_geometry.outputWidth,
+                                                    m_geometry.menuStrip + m_geometry.outputHeight,
+                                                    m_geometry.outputWidth});
+    } else {
+        platform::Sys().Present(PresentedFrame());
+    }
     ++m_framesPresented;
 }
 

@@ -47,6 +47,18 @@ void Renderer::AllocateOutput() {
     g_OutputHeight = m_geometry.outputHeight;
     g_DisplayOffsetX = m_geometry.offsetX;
     g_DisplayOffsetY = m_geometry.offsetY;
+    // The platform maps pointer positions back through where the game area lies in the presented frame.
+    platform::FrameLayout layout;
+    layout.frameWidth = m_geometry.outputWidth;
+    layout.frameHeight = m_geometry.menuStrip + m_geometry.outputHeight;
+    layout.menuStrip = m_geometry.menuStrip;
+    layout.gameX = m_geometry.gameX;
+    layout.gameY = m_geometry.menuStrip + m_geometry.gameY;
+    layout.gameWidth = m_geometry.gameWidth;
+    layout.gameHeight = m_geometry.gameHeight;
+    layout.areaWidth = m_width;
+    layout.areaHeight = m_height;
+    platform::Sys().SetFrameLayout(layout);
 }
 
 void Renderer::BuildBorders() {

@@ -1,13 +1,13 @@
 #include "platform/FileSystem.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 #include "platform/ShiftJis.h"
 
@@ -35,7 +35,9 @@ std::string HostName(const std::string& component) {
     return IsAscii(component) ? component : SjisToUtf8(component);
 }
 
-std::string Join(const std::string& dir, const std::string& name) { return dir.empty() ? name : dir + "/" + name; }
+std::string Join(const std::string& dir, const std::string& name) {
+    return dir.empty() ? name : dir + "/" + name;
+}
 
 // The host name of `name` inside `dir`: the exact name when it exists, otherwise the first entry that
 // matches it ignoring ASCII case (sorted, so the choice is stable), otherwise nullopt.
@@ -128,7 +130,9 @@ std::optional<std::string> ResolveForWrite(std::string_view enginePath) {
     return path;
 }
 
-bool Exists(std::string_view enginePath) { return Resolve(enginePath).has_value(); }
+bool Exists(std::string_view enginePath) {
+    return Resolve(enginePath).has_value();
+}
 
 bool IsDirectory(std::string_view enginePath) {
     auto path = Resolve(enginePath);
@@ -150,7 +154,8 @@ bool ReadFile(std::string_view enginePath, std::vector<uint8_t>& out, uint64_t m
     FILE* f = std::fopen(path->c_str(), "rb");
     if (!f) return false;
     struct stat st;
-    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
+    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_size) > maxBytes) {
         std::fclose(f);
         return false;
     }

@@ -1,10 +1,10 @@
 #include "platform/InstanceLock.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 
 namespace tsumugi::platform {
 namespace {
@@ -17,14 +17,17 @@ std::string LockFolder() {
 
 }  // namespace
 
-InstanceLock::~InstanceLock() { Release(); }
+InstanceLock::~InstanceLock() {
+    Release();
+}
 
 std::string InstanceLock::PathFor(std::string_view name) {
     static const char kHex[] = "0123456789abcdef";
     std::string file = "tsumugi-";
     for (char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+            c == '-') {
             file += static_cast<char>(c);
         } else {
             file += '%';

@@ -9,7 +9,7 @@
 namespace tsumugi::platform {
 
 class InstanceLock {
-public:
+  public:
     InstanceLock() = default;
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
@@ -25,7 +25,7 @@ public:
     // The lock file's host path for a mutex name (the name's unsafe bytes are hex-encoded).
     static std::string PathFor(std::string_view name);
 
-private:
+  private:
     int m_fd = -1;
 };
 

@@ -8,10 +8,10 @@ namespace tsumugi::platform::vk {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, int>, 22> kNamed = {{
-    {"Backspace", Back}, {"Tab", Tab},     {"Return", Return}, {"Shift", Shift},   {"Ctrl", Control},
-    {"Alt", Menu},       {"Pause", Pause}, {"Escape", Escape}, {"Space", Space},   {"PageUp", Prior},
-    {"PageDown", Next},  {"End", End},     {"Home", Home},     {"Left", Left},     {"Up", Up},
-    {"Right", Right},    {"Down", Down},   {"Insert", Insert}, {"Delete", Delete}, {"Enter", Return},
+    {"Backspace", Back}, {"Tab", Tab},         {"Return", Return}, {"Shift", Shift},   {"Ctrl", Control},
+    {"Alt", Menu},       {"Pause", Pause},     {"Escape", Escape}, {"Space", Space},   {"PageUp", Prior},
+    {"PageDown", Next},  {"End", End},         {"Home", Home},     {"Left", Left},     {"Up", Up},
+    {"Right", Right},    {"Down", Down},       {"Insert", Insert}, {"Delete", Delete}, {"Enter", Return},
     {"Esc", Escape},     {"Control", Control},
 }};
 
@@ -60,7 +60,8 @@ std::string ToName(int code) {
     for (const auto& [text, value] : kNamed) {
         if (value == code) return std::string(text);
     }
-    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z')) return std::string(1, static_cast<char>(code));
+    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z'))
+        return std::string(1, static_cast<char>(code));
     if (code >= F1 && code < F1 + 12) return "F" + std::to_string(code - F1 + 1);
     if (code >= Numpad0 && code <= Numpad0 + 9) return "Numpad" + std::to_string(code - Numpad0);
     static const char kHex[] = "0123456789ABCDEF";

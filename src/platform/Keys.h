@@ -30,7 +30,7 @@ constexpr int Delete = 0x2E;
 constexpr int Digit0 = 0x30;  // '0'..'9' are 0x30..0x39, 'A'..'Z' are 0x41..0x5A
 constexpr int LetterA = 0x41;
 constexpr int Numpad0 = 0x60;  // numpad 0..9 are 0x60..0x69
-constexpr int F1 = 0x70;  // F1..F12 are 0x70..0x7B
+constexpr int F1 = 0x70;       // F1..F12 are 0x70..0x7B
 
 // Key names used by input scripts ("Return", "Space", "F5", "A", "7", "Numpad3", ...), case-insensitive.
 std::optional<int> FromName(std::string_view name);

@@ -17,8 +17,12 @@ Platform& Sys() {
     return *g_Platform;
 }
 
-bool HasPlatform() { return g_Platform != nullptr; }
+bool HasPlatform() {
+    return g_Platform != nullptr;
+}
 
-void SetPlatform(Platform* platform) { g_Platform = platform; }
+void SetPlatform(Platform* platform) {
+    g_Platform = platform;
+}
 
 }  // namespace tsumugi::platform

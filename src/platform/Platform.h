@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Message.h"
+#include "platform/Viewport.h"
 
 namespace tsumugi::platform {
 
@@ -71,7 +72,7 @@ struct WindowDesc {
 };
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
     virtual const char* Name() const = 0;
 
@@ -113,6 +114,11 @@ public:
     // Full-screen modes the display offers, in the order the display reports them.
     virtual std::vector<DisplayMode> DisplayModes() = 0;
     virtual void Present(const FrameView& frame) = 0;
+    // Where the game area lies in the frames presented from now on (the renderer says so whenever its
+    // output changes shape).  Pointer positions are mapped back to game-area coordinates through it, so
+    // that a full-screen frame larger than the game area, centred or stretched, still gives the right
+    // points.  Until it is called the plain layout of the window geometry holds.
+    virtual void SetFrameLayout(const FrameLayout& layout) = 0;
     // Asks for accelerated (or software) presentation of the frames that follow and returns what is in
     // effect: a back-end that cannot accelerate answers Software, one that cannot show frames at all
     // answers None.  The default serves back-ends with a single way of presenting.
@@ -146,10 +152,10 @@ public:
     // suspended and nothing but the player can move it on).  The engine installs it at start-up.
     void SetIdleProbe(std::function<bool()> probe) { m_idleProbe = std::move(probe); }
 
-protected:
+  protected:
     bool EngineIsIdle() const { return m_idleProbe && m_idleProbe(); }
 
-private:
+  private:
     std::function<bool()> m_idleProbe;
 };
 

@@ -1,8 +1,8 @@
 #include "platform/PngWriter.h"
 
+#include <png.h>
 #include <csetjmp>
 #include <cstdio>
-#include <png.h>
 #include <vector>
 
 namespace tsumugi::platform {

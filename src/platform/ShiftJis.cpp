@@ -1,7 +1,7 @@
 #include "platform/ShiftJis.h"
 
-#include <cerrno>
 #include <iconv.h>
+#include <cerrno>
 #include <mutex>
 
 namespace tsumugi::platform {
@@ -30,8 +30,8 @@ Converter& ToSjis() {
 // Converts `in`; an unconvertible sequence is replaced by `replacement` after skipping `skipOnError(in)`
 // bytes.  Returns false (when strict) at the first such sequence.
 template <typename SkipFn>
-bool Convert(Converter& conv, std::string_view in, std::string& out, std::string_view replacement, bool strict,
-             SkipFn skipOnError) {
+bool Convert(Converter& conv, std::string_view in, std::string& out, std::string_view replacement,
+             bool strict, SkipFn skipOnError) {
     std::lock_guard guard(conv.lock);
     if (conv.cd == reinterpret_cast<iconv_t>(-1)) return false;
     iconv(conv.cd, nullptr, nullptr, nullptr, nullptr);
@@ -69,9 +69,12 @@ size_t SkipSjis(std::string_view rest) {
 size_t SkipUtf8(std::string_view rest) {
     const auto b = static_cast<uint8_t>(rest[0]);
     size_t n = 1;
-    if (b >= 0xC0 && b < 0xE0) n = 2;
-    else if (b >= 0xE0 && b < 0xF0) n = 3;
-    else if (b >= 0xF0 && b < 0xF8) n = 4;
+    if (b >= 0xC0 && b < 0xE0)
+        n = 2;
+    else if (b >= 0xE0 && b < 0xF0)
+        n = 3;
+    else if (b >= 0xF0 && b < 0xF8)
+        n = 4;
     // A damaged sequence is skipped one byte at a time so that the next valid character survives.
     for (size_t i = 1; i < n; ++i) {
         if (i >= rest.size() || (static_cast<uint8_t>(rest[i]) & 0xC0) != 0x80) return 1;

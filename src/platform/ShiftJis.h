@@ -10,7 +10,9 @@
 namespace tsumugi::platform {
 
 // Lead bytes of two-byte characters in code page 932.
-constexpr bool IsSjisLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool IsSjisLeadByte(uint8_t b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // Bytes that are no character become U+FFFD; conversion never fails.
 std::string SjisToUtf8(std::string_view sjis);

@@ -22,11 +22,14 @@ void Unregister(const std::string& name) {
     std::erase_if(g_Writers, [&](const auto& entry) { return entry.first == name; });
 }
 
-void Clear() { g_Writers.clear(); }
+void Clear() {
+    g_Writers.clear();
+}
 
 nlohmann::ordered_json Collect() {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    for (const auto& [name, writer] : g_Writers) writer(out);
+    for (const auto& [name, writer] : g_Writers)
+        writer(out);
     return out;
 }
 

@@ -22,14 +22,18 @@ bool Open(const std::string& path) {
     return g_TraceFile != nullptr;
 }
 
-void Capture(bool on) { g_Capture = on; }
+void Capture(bool on) {
+    g_Capture = on;
+}
 
 void Close() {
     if (g_TraceFile) std::fclose(g_TraceFile);
     g_TraceFile = nullptr;
 }
 
-bool Enabled() { return g_TraceFile != nullptr || g_Capture; }
+bool Enabled() {
+    return g_TraceFile != nullptr || g_Capture;
+}
 
 void EnableFamily(std::string_view family, bool on) {
     if (on) {
@@ -39,7 +43,9 @@ void EnableFamily(std::string_view family, bool on) {
     }
 }
 
-bool FamilyEnabled(std::string_view family) { return Enabled() && g_Families.count(family) != 0; }
+bool FamilyEnabled(std::string_view family) {
+    return Enabled() && g_Families.count(family) != 0;
+}
 
 void Emit(std::string_view event, const Fields& fields) {
     if (!Enabled()) return;
@@ -47,7 +53,8 @@ void Emit(std::string_view event, const Fields& fields) {
     line["t"] = HasPlatform() ? Sys().TimeMs() : 0;
     line["ev"] = event;
     if (fields.is_object()) {
-        for (const auto& [key, value] : fields.items()) line[key] = value;
+        for (const auto& [key, value] : fields.items())
+            line[key] = value;
     }
     // Invalid UTF-8 (a damaged Shift-JIS string) is replaced rather than aborting the dump.
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -59,8 +66,12 @@ void Emit(std::string_view event, const Fields& fields) {
     if (g_Capture) g_Lines.push_back(std::move(text));
 }
 
-const std::vector<std::string>& Lines() { return g_Lines; }
+const std::vector<std::string>& Lines() {
+    return g_Lines;
+}
 
-void ClearLines() { g_Lines.clear(); }
+void ClearLines() {
+    g_Lines.clear();
+}
 
 }  // namespace tsumugi::platform::trace

@@ -60,6 +60,12 @@ const OpcodeHandlerTable& OpcodeHandlers() {
         RegisterVariableOpcodes(t);
         RegisterStateFlagOpcodes(t);
         RegisterRewindOpcodes(t);
+        RegisterBackgroundOpcodes(t);
+        RegisterSceneOpcodes(t);
+        RegisterMotionOpcodes(t);
+        RegisterLayoutOpcodes(t);
+        RegisterMessageOpcodes(t);
+        RegisterTextOpcodes(t);
         return t;
     }();
     return table;

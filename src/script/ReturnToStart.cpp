@@ -5,6 +5,7 @@
 #include "platform/Trace.h"
 #include "script/ScenarioState.h"
 #include "script/ScriptMachine.h"
+#include "text/MessageLayout.h"
 
 namespace tsumugi {
 
@@ -16,6 +17,7 @@ void ReturnToStart() {
     ReturnToStartScenarioState();
     ApplyVoiceAvailability();
     ResetScript();
+    RestoreWindowStyleLayout();
     g_ScriptBlocked = 0;
     platform::trace::Emit("restart", {{"startMode", g_StartMode}});
     SetStepTimer(0, STEP_RUN_SCRIPT, 100);

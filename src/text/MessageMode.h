@@ -16,6 +16,11 @@ extern uint8_t g_MessageRead;
 // Skip mode, auto mode with read-skip, or the skip key held.
 bool FastForwardHolds();
 
+// Changes g_MessageMode and traces the change ({"ev":"mode","mode":...,"why":...}).
+void SetMessageMode(int32_t mode, const char* why);
+// "normal", "skip", "auto", "skip requested", "auto requested".
+const char* MessageModeName(int32_t mode);
+
 void ResetMessageMode();
 
 }  // namespace tsumugi

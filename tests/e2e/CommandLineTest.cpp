@@ -1,12 +1,12 @@
 // The tsumugi program as a player or a script runs it: options, exit codes, trace and dump files.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "support/GameFolder.h"
 #include "support/TempDir.h"
@@ -28,7 +28,8 @@ Outcome RunTsumugi(const std::string& args) {
     if (!pipe) return o;
     std::array<char, 4096> buffer;
     size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) o.out.append(buffer.data(), n);
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        o.out.append(buffer.data(), n);
     const int status = ::pclose(pipe);
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return o;
@@ -56,11 +57,12 @@ TEST(CommandLine, BadArgumentsEndWithAOneLineReason) {
         const char* args;
         const char* message;
     };
-    for (const Case& c : {Case{"--bogus", "tsumugi: unknown option --bogus (see --help)\n"},
-                          Case{"--trace", "tsumugi: --trace needs a value (see --help)\n"},
-                          Case{"--max-time abc --headless", "tsumugi: --max-time takes a positive number of milliseconds\n"},
-                          Case{"--input x.txt", "tsumugi: --input needs --headless\n"},
-                          Case{"a b", "tsumugi: only one game folder can be given\n"}}) {
+    for (const Case& c :
+         {Case{"--bogus", "tsumugi: unknown option --bogus (see --help)\n"},
+          Case{"--trace", "tsumugi: --trace needs a value (see --help)\n"},
+          Case{"--max-time abc --headless", "tsumugi: --max-time takes a positive number of milliseconds\n"},
+          Case{"--input x.txt", "tsumugi: --input needs --headless\n"},
+          Case{"a b", "tsumugi: only one game folder can be given\n"}}) {
         SCOPED_TRACE(c.args);
         Outcome o = RunTsumugi(c.args);
         EXPECT_EQ(o.exitCode, 2);
@@ -72,10 +74,13 @@ TEST(CommandLine, HeadlessRunWritesTraceAndDumpsAndIsRepeatable) {
     GameFolder game;
     game.Write();
     TempDir out;
-    ASSERT_TRUE(out.WriteFile("play.txt", "wait idle\nstate first.json\nframe first.png\nwait 500\nstate later.json\n"));
+    ASSERT_TRUE(out.WriteFile("play.txt",
+                              "wait idle\nstate first.json\nframe first.png\nwait 500\nstate later.json\n"));
     const std::string common = "--headless --input " + out.PathOf("play.txt") + " " + game.Path();
-    Outcome a = RunTsumugi("--trace " + out.PathOf("a.jsonl") + " --dump-dir " + out.PathOf("dumps/a") + " " + common);
-    Outcome b = RunTsumugi("--trace " + out.PathOf("b.jsonl") + " --dump-dir " + out.PathOf("dumps/b") + " " + common);
+    Outcome a = RunTsumugi("--trace " + out.PathOf("a.jsonl") + " --dump-dir " + out.PathOf("dumps/a") + " " +
+                           common);
+    Outcome b = RunTsumugi("--trace " + out.PathOf("b.jsonl") + " --dump-dir " + out.PathOf("dumps/b") + " " +
+                           common);
     ASSERT_EQ(a.exitCode, 0) << a.out;
     ASSERT_EQ(b.exitCode, 0) << b.out;
     const std::string traceA = Slurp(out.PathOf("a.jsonl"));
@@ -112,7 +117,8 @@ TEST(CommandLine, StartFailuresShowTheMessageAndExitNonZero) {
     Outcome o = RunTsumugi("--headless --trace " + out.PathOf("t.jsonl") + " " + game.Path());
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_EQ(o.out, "tsumugi: the scenario file scenario.bin could not be opened\n");
-    EXPECT_NE(Slurp(out.PathOf("t.jsonl")).find("シナリオファイルのオープンに失敗しました！"), std::string::npos);
+    EXPECT_NE(Slurp(out.PathOf("t.jsonl")).find("シナリオファイルのオープンに失敗しました！"),
+              std::string::npos);
 
     Outcome missing = RunTsumugi("--headless /nonexistent/game/folder");
     EXPECT_EQ(missing.exitCode, 1);
@@ -135,8 +141,8 @@ TEST(CommandLine, WindowedAndFullScreenOverrideWithoutWriting) {
     const std::string before = game.ReadFile("DTEST");
     TempDir out;
     ASSERT_TRUE(out.WriteFile("s.txt", "wait idle\nstate s.json\n"));
-    Outcome o = RunTsumugi("--headless --fullscreen --dump-dir " + out.Path() + " --input " + out.PathOf("s.txt") + " " +
-                    game.Path());
+    Outcome o = RunTsumugi("--headless --fullscreen --dump-dir " + out.Path() + " --input " +
+                           out.PathOf("s.txt") + " " + game.Path());
     ASSERT_EQ(o.exitCode, 0) << o.out;
     auto state = nlohmann::json::parse(Slurp(out.PathOf("s.json")));
     EXPECT_EQ(state["fullScreen"], true);

@@ -12,7 +12,7 @@
 namespace tsumugi::test {
 
 class EngineFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // Replaces the back-end with one that runs `script` (input script text).

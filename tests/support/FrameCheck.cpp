@@ -17,7 +17,8 @@ std::string FrameHash(const std::vector<uint32_t>& pixels, int width, int height
     };
     mix(static_cast<uint32_t>(width));
     mix(static_cast<uint32_t>(height));
-    for (uint32_t p : pixels) mix(p);
+    for (uint32_t p : pixels)
+        mix(p);
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
     return text;
@@ -31,8 +32,8 @@ std::string CheckFrame(const std::string& name, const std::vector<uint32_t>& pix
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string path = folder + "/" + name + ".png";
-    const bool written = !pixels.empty() &&
-                         platform::WritePng(path, platform::FrameView{pixels.data(), width, height, width});
+    const bool written =
+        !pixels.empty() && platform::WritePng(path, platform::FrameView{pixels.data(), width, height, width});
     return "frame " + name + " has hash " + actual + " (expected " + expected + ")" +
            (written ? "; written to " + path : "; no picture could be written");
 }

@@ -71,7 +71,8 @@ GameFolder& GameFolder::WithoutScenario() {
 
 std::string GameFolder::SettingsText() const {
     std::string text = DefaultSettingsText();
-    for (const auto& [key, values] : m_settings) text = SettingsTextWith(text, key, values.first, values.second);
+    for (const auto& [key, values] : m_settings)
+        text = SettingsTextWith(text, key, values.first, values.second);
     return text;
 }
 

@@ -13,7 +13,7 @@
 namespace tsumugi::test {
 
 class GameFolder {
-public:
+  public:
     GameFolder();
 
     const std::string& Path() const { return m_dir.Path(); }
@@ -40,7 +40,7 @@ public:
     // The settings text Write() produces.
     std::string SettingsText() const;
 
-private:
+  private:
     TempDir m_dir;
     std::string m_mutex;
     std::string m_otherMutex;

@@ -46,7 +46,8 @@ RunResult RunHeadless(const std::string& gameDir, const RunOptions& options) {
     std::filesystem::current_path(previousDir);
     result.traceLines = platform::trace::Lines();
     platform::trace::ClearLines();
-    for (const auto& line : result.traceLines) result.events.push_back(nlohmann::json::parse(line));
+    for (const auto& line : result.traceLines)
+        result.events.push_back(nlohmann::json::parse(line));
     return result;
 }
 

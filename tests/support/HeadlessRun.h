@@ -17,7 +17,7 @@ struct RunResult {
     std::vector<std::string> traceLines;
     std::vector<nlohmann::json> events;
     std::unique_ptr<platform::headless::HeadlessPlatform> platform;  // kept for inspection
-    std::string failure;  // the start-up failure reason, if any
+    std::string failure;                                             // the start-up failure reason, if any
 
     // Events named `ev`, in order.
     std::vector<nlohmann::json> Events(const std::string& ev) const;
@@ -27,10 +27,10 @@ struct RunResult {
 };
 
 struct RunOptions {
-    std::string inputScript;  // input script text
-    std::function<void(platform::headless::HeadlessConfig&)> configure;
+    std::string inputScript{};  // input script text
+    std::function<void(platform::headless::HeadlessConfig&)> configure{};
     bool traceOps = false;
-    std::optional<bool> fullScreen;
+    std::optional<bool> fullScreen{};
 };
 
 RunResult RunHeadless(const std::string& gameDir, const RunOptions& options = {});

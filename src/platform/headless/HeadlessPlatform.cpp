@@ -18,20 +18,28 @@ constexpr uint64_t kSpinLimit = 100000;
 
 const char* ButtonsName(MessageBoxButtons b) {
     switch (b) {
-        case MessageBoxButtons::Ok: return "ok";
-        case MessageBoxButtons::OkCancel: return "okcancel";
-        case MessageBoxButtons::YesNoCancel: return "yesnocancel";
-        case MessageBoxButtons::YesNo: return "yesno";
+        case MessageBoxButtons::Ok:
+            return "ok";
+        case MessageBoxButtons::OkCancel:
+            return "okcancel";
+        case MessageBoxButtons::YesNoCancel:
+            return "yesnocancel";
+        case MessageBoxButtons::YesNo:
+            return "yesno";
     }
     return "ok";
 }
 
 std::vector<int> ButtonIds(MessageBoxButtons b) {
     switch (b) {
-        case MessageBoxButtons::Ok: return {MessageBoxOk};
-        case MessageBoxButtons::OkCancel: return {MessageBoxOk, MessageBoxCancel};
-        case MessageBoxButtons::YesNoCancel: return {MessageBoxYes, MessageBoxNo, MessageBoxCancel};
-        case MessageBoxButtons::YesNo: return {MessageBoxYes, MessageBoxNo};
+        case MessageBoxButtons::Ok:
+            return {MessageBoxOk};
+        case MessageBoxButtons::OkCancel:
+            return {MessageBoxOk, MessageBoxCancel};
+        case MessageBoxButtons::YesNoCancel:
+            return {MessageBoxYes, MessageBoxNo, MessageBoxCancel};
+        case MessageBoxButtons::YesNo:
+            return {MessageBoxYes, MessageBoxNo};
     }
     return {MessageBoxOk};
 }
@@ -80,7 +88,8 @@ bool HeadlessPlatform::AtWaitIdle() const {
 
 std::optional<uint64_t> HeadlessPlatform::ScriptWakeTime() const {
     if (m_next < m_config.script.size()) {
-        if (m_config.script[m_next].kind == CommandKind::WaitIdle && m_scriptTime <= m_now) return std::nullopt;
+        if (m_config.script[m_next].kind == CommandKind::WaitIdle && m_scriptTime <= m_now)
+            return std::nullopt;
         return m_scriptTime;
     }
     if (m_scriptTime > m_now) return m_scriptTime;
@@ -105,9 +114,15 @@ void HeadlessPlatform::RunCommand(const ScriptCommand& cmd) {
     const uint64_t t = m_scriptTime;
     auto mouseMessages = [](MouseButton b, uint32_t& down, uint32_t& up, uint32_t& dbl, int& index) {
         switch (b) {
-            case MouseButton::Left: down = msg::LButtonDown, up = msg::LButtonUp, dbl = msg::LButtonDblClk, index = 0; break;
-            case MouseButton::Right: down = msg::RButtonDown, up = msg::RButtonUp, dbl = msg::RButtonDblClk, index = 1; break;
-            case MouseButton::Middle: down = msg::MButtonDown, up = msg::MButtonUp, dbl = msg::MButtonDblClk, index = 2; break;
+            case MouseButton::Left:
+                down = msg::LButtonDown, up = msg::LButtonUp, dbl = msg::LButtonDblClk, index = 0;
+                break;
+            case MouseButton::Right:
+                down = msg::RButtonDown, up = msg::RButtonUp, dbl = msg::RButtonDblClk, index = 1;
+                break;
+            case MouseButton::Middle:
+                down = msg::MButtonDown, up = msg::MButtonUp, dbl = msg::MButtonDblClk, index = 2;
+                break;
         }
     };
     uint32_t down = 0, up = 0, dbl = 0;
@@ -130,15 +145,21 @@ void HeadlessPlatform::RunCommand(const ScriptCommand& cmd) {
     };
     auto keyMessage = [&](int key, bool isDown, uint64_t when) {
         const bool alt = m_keysDown.count(vk::Menu) != 0 || key == vk::Menu;
-        const uint32_t message = isDown ? (alt ? msg::SysKeyDown : msg::KeyDown) : (alt ? msg::SysKeyUp : msg::KeyUp);
+        const uint32_t message =
+            isDown ? (alt ? msg::SysKeyDown : msg::KeyDown) : (alt ? msg::SysKeyUp : msg::KeyUp);
         const intptr_t flags = keyFlags(key, isDown);
-        if (isDown) m_keysDown.insert(key);
-        else m_keysDown.erase(key);
+        if (isDown)
+            m_keysDown.insert(key);
+        else
+            m_keysDown.erase(key);
         Enqueue(message, static_cast<uintptr_t>(key), flags, when);
     };
     switch (cmd.kind) {
-        case CommandKind::WaitMs: m_scriptTime = t + static_cast<uint64_t>(cmd.number); break;
-        case CommandKind::WaitIdle: break;
+        case CommandKind::WaitMs:
+            m_scriptTime = t + static_cast<uint64_t>(cmd.number);
+            break;
+        case CommandKind::WaitIdle:
+            break;
         case CommandKind::Move:
             m_cursorX = cmd.x, m_cursorY = cmd.y;
             Enqueue(msg::MouseMove, MouseKeys(), point, t);
@@ -170,18 +191,26 @@ void HeadlessPlatform::RunCommand(const ScriptCommand& cmd) {
                     MakePointParam(m_cursorX, m_cursorY), t);
             break;
         case CommandKind::Key:
-            for (int key : cmd.keys) keyMessage(key, true, t);
-            for (auto it = cmd.keys.rbegin(); it != cmd.keys.rend(); ++it) keyMessage(*it, false, t + 1);
+            for (int key : cmd.keys)
+                keyMessage(key, true, t);
+            for (auto it = cmd.keys.rbegin(); it != cmd.keys.rend(); ++it)
+                keyMessage(*it, false, t + 1);
             m_scriptTime = t + 1;
             break;
         case CommandKind::KeyDown:
-            for (int key : cmd.keys) keyMessage(key, true, t);
+            for (int key : cmd.keys)
+                keyMessage(key, true, t);
             break;
         case CommandKind::KeyUp:
-            for (auto it = cmd.keys.rbegin(); it != cmd.keys.rend(); ++it) keyMessage(*it, false, t);
+            for (auto it = cmd.keys.rbegin(); it != cmd.keys.rend(); ++it)
+                keyMessage(*it, false, t);
             break;
-        case CommandKind::Menu: Enqueue(msg::Command, static_cast<uintptr_t>(cmd.number), 0, t); break;
-        case CommandKind::Answer: m_answers.push_back(static_cast<int>(cmd.number)); break;
+        case CommandKind::Menu:
+            Enqueue(msg::Command, static_cast<uintptr_t>(cmd.number), 0, t);
+            break;
+        case CommandKind::Answer:
+            m_answers.push_back(static_cast<int>(cmd.number));
+            break;
         case CommandKind::Focus:
             Enqueue(msg::Activate, cmd.number ? ActivateActive : ActivateInactive, 0, t);
             break;
@@ -195,12 +224,15 @@ void HeadlessPlatform::RunCommand(const ScriptCommand& cmd) {
         case CommandKind::State: {
             const std::string path = DumpPath(cmd.file);
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            if (out) out << state::Collect().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+            if (out)
+                out << state::Collect().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
             trace::Emit("dump", {{"kind", "state"}, {"file", cmd.file}, {"ok", static_cast<bool>(out)}});
             if (!out) std::fprintf(stderr, "tsumugi: cannot write state dump %s\n", path.c_str());
             break;
         }
-        case CommandKind::Quit: Enqueue(msg::SysCommand, SysCommandClose, 0, t); break;
+        case CommandKind::Quit:
+            Enqueue(msg::SysCommand, SysCommandClose, 0, t);
+            break;
     }
     NoteActivity();
 }
@@ -258,8 +290,10 @@ bool HeadlessPlatform::Peek(Message& out, bool remove) {
         return true;
     }
     if (const TimerState* due = EarliestDueTimer()) {
-        if (remove) TakeDueTimer(out);
-        else out = Message{msg::Timer, due->id, 0, static_cast<uint32_t>(m_now)};
+        if (remove)
+            TakeDueTimer(out);
+        else
+            out = Message{msg::Timer, due->id, 0, static_cast<uint32_t>(m_now)};
         NoteActivity();
         return true;
     }
@@ -302,7 +336,8 @@ bool HeadlessPlatform::Get(Message& out) {
         if (!m_queue.empty()) continue;
         const bool idle = EngineIsIdle();
         auto next = NextEventTime();
-        if (ScriptDone() && (idle || !next)) EndRun(0, idle ? "the engine waits for the player" : "nothing is scheduled");
+        if (ScriptDone() && (idle || !next))
+            EndRun(0, idle ? "the engine waits for the player" : "nothing is scheduled");
         if (!next) {
             // Nothing can happen by itself: the engine can only be waiting for the player, so a
             // `wait idle` is satisfied even if the probe did not say so.
@@ -371,10 +406,14 @@ bool HeadlessPlatform::CreateMainWindow(const WindowDesc& desc) {
     m_gameWidth = desc.width;
     m_gameHeight = desc.height;
     m_menuBarHeight = desc.menuBarHeight;
+    m_windowX = desc.x;
+    m_windowY = desc.y;
     return true;
 }
 
-void HeadlessPlatform::SetWindowGeometry(int /*x*/, int /*y*/, int width, int height, int menuBarHeight) {
+void HeadlessPlatform::SetWindowGeometry(int x, int y, int width, int height, int menuBarHeight) {
+    m_windowX = x;
+    m_windowY = y;
     m_gameWidth = width;
     m_gameHeight = height;
     m_menuBarHeight = menuBarHeight;
@@ -391,7 +430,8 @@ SystemMetrics HeadlessPlatform::Metrics() {
 Presentation HeadlessPlatform::SetPresentation(bool accelerated) {
     m_acceleratedRequested = accelerated;
     if (!m_hasWindow) return Presentation::None;
-    return accelerated && m_config.acceleratedPresentation ? Presentation::Accelerated : Presentation::Software;
+    return accelerated && m_config.acceleratedPresentation ? Presentation::Accelerated
+                                                           : Presentation::Software;
 }
 
 void HeadlessPlatform::Present(const FrameView& frame) {
@@ -433,9 +473,11 @@ int HeadlessPlatform::MessageBox(const std::string& /*textUtf8*/, const std::str
     if (!m_answers.empty()) {
         const int wanted = m_answers.front();
         m_answers.pop_front();
-        if (std::find(ids.begin(), ids.end(), wanted) != ids.end()) answer = wanted;
-        else trace::Emit("warning", {{"what", "scripted answer is not a button of this box"},
-                                     {"buttons", ButtonsName(buttons)}});
+        if (std::find(ids.begin(), ids.end(), wanted) != ids.end())
+            answer = wanted;
+        else
+            trace::Emit("warning", {{"what", "scripted answer is not a button of this box"},
+                                    {"buttons", ButtonsName(buttons)}});
     }
     return answer;
 }

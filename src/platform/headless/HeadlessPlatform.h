@@ -22,7 +22,7 @@ namespace tsumugi::platform::headless {
 
 struct HeadlessConfig {
     std::vector<ScriptCommand> script;
-    std::string dumpDir = ".";  // where `frame` and `state` files go (relative names)
+    std::string dumpDir = ".";     // where `frame` and `state` files go (relative names)
     uint64_t maxTimeMs = 3600000;  // one hour of virtual time
     int desktopWidth = 1920;
     int desktopHeight = 1080;
@@ -36,7 +36,7 @@ struct HeadlessConfig {
 };
 
 class HeadlessPlatform : public Platform {
-public:
+  public:
     explicit HeadlessPlatform(HeadlessConfig config);
 
     const char* Name() const override { return "headless"; }
@@ -66,6 +66,7 @@ public:
     int DesktopRefreshRate() override { return m_config.desktopRefreshRate; }
     std::vector<DisplayMode> DisplayModes() override { return m_config.displayModes; }
     void Present(const FrameView& frame) override;
+    void SetFrameLayout(const FrameLayout& layout) override { m_frameLayout = layout; }
     Presentation SetPresentation(bool accelerated) override;
     bool ScreenSaverEnabled() override { return m_screenSaver; }
     void SetScreenSaverEnabled(bool on) override { m_screenSaver = on; }
@@ -76,7 +77,8 @@ public:
     void SetCapture(bool on) override { m_capture = on; }
     bool IsKeyDown(int virtualKey) override { return m_keysDown.count(virtualKey) != 0; }
 
-    int MessageBox(const std::string& textUtf8, const std::string& captionUtf8, MessageBoxButtons buttons) override;
+    int MessageBox(const std::string& textUtf8, const std::string& captionUtf8,
+                   MessageBoxButtons buttons) override;
 
     void StartTextInput() override { m_textInput = true; }
     void StopTextInput() override { m_textInput = false; }
@@ -93,13 +95,19 @@ public:
     // Frames presented so far, and the last presentation asked for (nullopt before any request).
     uint64_t PresentCount() const { return m_presentCount; }
     std::optional<bool> AcceleratedRequested() const { return m_acceleratedRequested; }
+    // The layout the engine last gave for its frames (nullopt before it gave one).
+    const std::optional<FrameLayout>& FrameLayoutInEffect() const { return m_frameLayout; }
+    // The windowed geometry last asked for: position on the desktop and menu strip height.
+    int WindowX() const { return m_windowX; }
+    int WindowY() const { return m_windowY; }
+    int MenuBarHeight() const { return m_menuBarHeight; }
     int FrameWidth() const { return m_frameWidth; }
     int FrameHeight() const { return m_frameHeight; }
     const std::vector<std::string>& OpenedWithDesktop() const { return m_opened; }
     // Writes the last frame as PNG (a black game area when nothing was presented yet).
     bool WriteFrame(const std::string& path) const;
 
-private:
+  private:
     struct TimerState {
         uint32_t id;
         uint32_t interval;
@@ -131,7 +139,7 @@ private:
     uint64_t m_now = 0;
     std::deque<Message> m_queue;
     std::vector<TimerState> m_timers;
-    size_t m_next = 0;  // next script command
+    size_t m_next = 0;          // next script command
     uint64_t m_scriptTime = 0;  // when the next script command is due
     bool m_ended = false;
     bool m_quitPosted = false;
@@ -153,6 +161,9 @@ private:
     int m_gameWidth = 800;
     int m_gameHeight = 600;
     int m_menuBarHeight = 0;
+    int m_windowX = 0;
+    int m_windowY = 0;
+    std::optional<FrameLayout> m_frameLayout;
     std::vector<uint32_t> m_frame;
     int m_frameWidth = 0;
     int m_frameHeight = 0;

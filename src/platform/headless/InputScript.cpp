@@ -38,7 +38,8 @@ bool ParseKeys(const std::string& text, std::vector<int>& keys) {
     while (true) {
         const size_t plus = text.find('+', start);
         // A lone "+" names nothing we know; a trailing "+" is an error.
-        const std::string part = text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        const std::string part =
+            text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
         auto code = vk::FromName(part);
         if (!code) return false;
         keys.push_back(*code);
@@ -71,18 +72,22 @@ ParsedScript ParseInputScript(std::string_view text) {
         auto needArgs = [&](size_t n) { return w.size() == n + 1; };
         auto point = [&](size_t first) {
             int64_t x = 0, y = 0;
-            if (!ParseInt(w[first], x) || !ParseInt(w[first + 1], y) || x < -32768 || x > 32767 || y < -32768 ||
-                y > 32767)
+            if (!ParseInt(w[first], x) || !ParseInt(w[first + 1], y) || x < -32768 || x > 32767 ||
+                y < -32768 || y > 32767)
                 return false;
             cmd.x = static_cast<int>(x);
             cmd.y = static_cast<int>(y);
             return true;
         };
         auto button = [&](const std::string& name) {
-            if (name == "left") cmd.button = MouseButton::Left;
-            else if (name == "right") cmd.button = MouseButton::Right;
-            else if (name == "middle") cmd.button = MouseButton::Middle;
-            else return false;
+            if (name == "left")
+                cmd.button = MouseButton::Left;
+            else if (name == "right")
+                cmd.button = MouseButton::Right;
+            else if (name == "middle")
+                cmd.button = MouseButton::Middle;
+            else
+                return false;
             return true;
         };
         if (verb == "wait") {
@@ -91,7 +96,8 @@ ParsedScript ParseInputScript(std::string_view text) {
                 cmd.kind = CommandKind::WaitIdle;
             } else {
                 cmd.kind = CommandKind::WaitMs;
-                if (!ParseInt(w[1], cmd.number) || cmd.number < 0) return fail("bad wait time '" + w[1] + "'");
+                if (!ParseInt(w[1], cmd.number) || cmd.number < 0)
+                    return fail("bad wait time '" + w[1] + "'");
             }
         } else if (verb == "click" || verb == "dblclick") {
             cmd.kind = verb == "click" ? CommandKind::Click : CommandKind::DoubleClick;
@@ -112,7 +118,9 @@ ParsedScript ParseInputScript(std::string_view text) {
                 cmd.number == 0)
                 return fail("wheel takes a non-zero number of notches");
         } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
-            cmd.kind = verb == "key" ? CommandKind::Key : verb == "keydown" ? CommandKind::KeyDown : CommandKind::KeyUp;
+            cmd.kind = verb == "key"       ? CommandKind::Key
+                       : verb == "keydown" ? CommandKind::KeyDown
+                                           : CommandKind::KeyUp;
             if (!needArgs(1)) return fail(verb + " takes a key name");
             if (!ParseKeys(w[1], cmd.keys)) return fail("unknown key '" + w[1] + "'");
         } else if (verb == "menu") {
@@ -122,11 +130,16 @@ ParsedScript ParseInputScript(std::string_view text) {
         } else if (verb == "answer") {
             cmd.kind = CommandKind::Answer;
             if (!needArgs(1)) return fail("answer takes yes, no, ok or cancel");
-            if (w[1] == "yes") cmd.number = MessageBoxYes;
-            else if (w[1] == "no") cmd.number = MessageBoxNo;
-            else if (w[1] == "ok") cmd.number = MessageBoxOk;
-            else if (w[1] == "cancel") cmd.number = MessageBoxCancel;
-            else return fail("answer takes yes, no, ok or cancel");
+            if (w[1] == "yes")
+                cmd.number = MessageBoxYes;
+            else if (w[1] == "no")
+                cmd.number = MessageBoxNo;
+            else if (w[1] == "ok")
+                cmd.number = MessageBoxOk;
+            else if (w[1] == "cancel")
+                cmd.number = MessageBoxCancel;
+            else
+                return fail("answer takes yes, no, ok or cancel");
         } else if (verb == "focus") {
             cmd.kind = CommandKind::Focus;
             if (!needArgs(1) || (w[1] != "on" && w[1] != "off")) return fail("focus takes on or off");

@@ -376,7 +376,8 @@ void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& event) {
                 int mx = 0, my = 0;
                 SDL_GetMouseState(&mx, &my);
                 const ViewportPoint p = WindowPointToGame(mx, my);
-                if (p.x >= 0 && p.y >= 0 && p.x < m_gameWidth && p.y < m_gameHeight)
+                const FrameLayout layout = PointerLayout();
+                if (p.x >= 0 && p.y >= 0 && p.x < layout.areaWidth && p.y < layout.areaHeight)
                     kind = ActivateClickActive;
             }
             Enqueue(msg::Activate, kind, 0);
@@ -680,7 +681,8 @@ void SdlPlatform::SetAcceleratedPresentation(bool on) {
 }
 
 Presentation SdlPlatform::SetPresentation(bool accelerated) {
-    if (accelerated != m_options.acceleratedPresentation || !m_renderer) SetAcceleratedPresentation(accelerated);
+    if (accelerated != m_options.acceleratedPresentation || !m_renderer)
+        SetAcceleratedPresentation(accelerated);
     if (!m_renderer) return Presentation::None;
     return m_rendererAccelerated ? Presentation::Accelerated : Presentation::Software;
 }
@@ -703,10 +705,20 @@ void SdlPlatform::OutputSize(int& width, int& height) {
     if (m_window) SDL_GetWindowSizeInPixels(m_window, &width, &height);
 }
 
+void SdlPlatform::SetFrameLayout(const FrameLayout& layout) {
+    if (!ValidFrameLayout(layout)) return;
+    m_frameLayout = layout;
+}
+
+FrameLayout SdlPlatform::PointerLayout() const {
+    if (m_frameLayout) return *m_frameLayout;
+    return PlainFrameLayout(m_gameWidth, m_gameHeight, m_fullScreen ? 0 : m_menuHeight);
+}
+
 Viewport SdlPlatform::CurrentViewport() {
     int w = 0, h = 0;
     OutputSize(w, h);
-    return ComputeViewport(m_gameWidth, m_gameHeight, m_fullScreen ? 0 : m_menuHeight, w, h,
+    return ComputeViewport(PointerLayout(), w, h,
                            m_options.integerScaling ? ViewportScaling::IntegerOnly : ViewportScaling::Smooth);
 }
 
@@ -762,14 +774,28 @@ void SdlPlatform::RedrawLastFrame() {
 void SdlPlatform::DrawTexture() {
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
-    const Viewport viewport = CurrentViewport();
-    if (m_haveFrame && m_texture && !viewport.Empty()) {
-        // A frame without the menu rows fills the game area only; the strip above it stays black.
-        const ViewportRect r = (viewport.menuHeight > 0 && m_textureHeight == viewport.gameHeight)
-                                   ? GameAreaRect(viewport)
-                                   : viewport.frame;
-        const SDL_Rect dst{r.x, r.y, r.width, r.height};
-        SDL_RenderCopy(m_renderer, m_texture, nullptr, &dst);
+    if (m_haveFrame && m_texture) {
+        int w = 0, h = 0;
+        OutputSize(w, h);
+        const ViewportScaling scaling =
+            m_options.integerScaling ? ViewportScaling::IntegerOnly : ViewportScaling::Smooth;
+        const FrameLayout layout = PointerLayout();
+        ViewportRect r;
+        if (m_textureWidth == layout.frameWidth && m_textureHeight == layout.frameHeight) {
+            r = ComputeViewport(layout, w, h, scaling).frame;
+        } else if (!m_fullScreen && m_menuHeight > 0 && m_textureWidth == m_gameWidth &&
+                   m_textureHeight == m_gameHeight) {
+            // A frame without the menu rows fills the game area only; the strip above it stays black.
+            r = GameAreaRect(
+                ComputeViewport(PlainFrameLayout(m_gameWidth, m_gameHeight, m_menuHeight), w, h, scaling));
+        } else {
+            // A frame of another shape (one presented while the presentation changes) is shown whole.
+            r = ComputeViewport(PlainFrameLayout(m_textureWidth, m_textureHeight, 0), w, h, scaling).frame;
+        }
+        if (r.width > 0 && r.height > 0) {
+            const SDL_Rect dst{r.x, r.y, r.width, r.height};
+            SDL_RenderCopy(m_renderer, m_texture, nullptr, &dst);
+        }
     }
     SDL_RenderPresent(m_renderer);
 }

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ class SdlPlatform final : public Platform {
     int DesktopRefreshRate() override;
     std::vector<DisplayMode> DisplayModes() override;
     void Present(const FrameView& frame) override;
+    void SetFrameLayout(const FrameLayout& layout) override;
     bool ScreenSaverEnabled() override;
     void SetScreenSaverEnabled(bool on) override;
 
@@ -141,6 +143,8 @@ class SdlPlatform final : public Platform {
     void ApplyTextureScaleMode();
     void RedrawLastFrame();
     void DrawTexture();
+    // The layout pointer positions are mapped through: the engine's, else the plain one of the geometry.
+    FrameLayout PointerLayout() const;
     Viewport CurrentViewport();
     void OutputSize(int& width, int& height);
     // Window points (as mouse events give them) to game-area coordinates, clamped to 16-bit range.
@@ -175,6 +179,7 @@ class SdlPlatform final : public Platform {
     int m_gameWidth = 800;
     int m_gameHeight = 600;
     int m_menuHeight = 0;
+    std::optional<FrameLayout> m_frameLayout;  // as the engine last gave it
     uintptr_t m_mouseButtons = 0;  // MouseKey* flags of the buttons held, as the events reported them
     bool m_warpPending = false;    // the pointer was moved and no motion event has confirmed it yet
     int m_warpX = 0;               // where it was moved to, in window points

@@ -17,6 +17,8 @@
 #include "script/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
+#include "text/MessageMode.h"
+#include "text/PageText.h"
 
 namespace tsumugi {
 namespace {
@@ -150,8 +152,9 @@ OpcodeResult ClearPending(const Instruction&) {
 // game saved meanwhile resumes at this instruction.
 OpcodeResult StopPoint(const Instruction& ins) {
     if (!ins.completing) {
-        // While fast-forwarding the stop point is passed; message modes arrive with the message window,
-        // and until then nothing fast-forwards.  Clearing the page text is the message window's too.
+        // While fast-forwarding the stop point is passed.
+        if (FastForwardHolds()) return OpcodeResult::Continue;
+        ClearPageText();
         g_StopPosition = ins.offset;
         if (!g_InExtras) {
             g_SaveAllowed = 0;

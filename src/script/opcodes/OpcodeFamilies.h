@@ -15,5 +15,17 @@ void RegisterVariableOpcodes(OpcodeHandlerTable& table);
 void RegisterStateFlagOpcodes(OpcodeHandlerTable& table);
 // Clearing the rewind history and the colours of rewound text.
 void RegisterRewindOpcodes(OpcodeHandlerTable& table);
+// The message instruction and the page end instruction.
+void RegisterMessageOpcodes(OpcodeHandlerTable& table);
+// The message font, message numbers, choice texts, free-position text, the window and the backlog switches.
+void RegisterTextOpcodes(OpcodeHandlerTable& table);
+// The background instructions (PictureOpcodes.cpp).
+void RegisterBackgroundOpcodes(OpcodeHandlerTable& table);
+// Backgrounds with characters, whole scenes, prepared scenes, cross-fades (PictureOpcodesScene.cpp).
+void RegisterSceneOpcodes(OpcodeHandlerTable& table);
+// Character movement, the cut-in, shakes, the pan, filters, the animation (PictureOpcodesMotion.cpp).
+void RegisterMotionOpcodes(OpcodeHandlerTable& table);
+// The layout parameters and standard positions (PictureOpcodesLayout.cpp).
+void RegisterLayoutOpcodes(OpcodeHandlerTable& table);
 
 }  // namespace tsumugi

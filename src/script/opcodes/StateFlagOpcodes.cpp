@@ -8,6 +8,7 @@
 #include "script/OpcodeDispatch.h"
 #include "script/ScenarioState.h"
 #include "script/opcodes/OpcodeFamilies.h"
+#include "text/PageText.h"
 #include "text/WaitState.h"
 
 namespace tsumugi {
@@ -36,9 +37,11 @@ OpcodeResult ReplayCaption(const Instruction& ins) {
     return OpcodeResult::Continue;
 }
 
-// The end of a text effect: the message window's waiting state returns to 0.
+// The end of a text effect: the message window's waiting state returns to 0 and a text speed it kept
+// goes back into SPEED.
 OpcodeResult TextEffectEnd(const Instruction&) {
     g_WaitState = 0;
+    RestoreSavedSpeed();
     return OpcodeResult::Continue;
 }
 

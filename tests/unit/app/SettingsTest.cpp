@@ -1,9 +1,9 @@
 // The settings file: reading with its checks, value parsing and clamping, and single-key writes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <sstream>
 
 #include "app/Settings.h"
@@ -18,7 +18,7 @@ namespace tsumugi::test {
 namespace {
 
 class SettingsTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         g_GameDef.m_settingsName = "TEST";
@@ -85,13 +85,15 @@ std::string Replace(std::string text, const std::string& from, const std::string
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsDamage,
     ::testing::Values(
-        DamageCase{"OptionFollowedByMore", [](std::string t) { return Replace(t, "[OPTION]", "[OPTION]xyz"); }, false},
-        DamageCase{"OptionInLowerCase", [](std::string t) { return Replace(t, "[OPTION]", "[option]"); }, true},
+        DamageCase{"OptionFollowedByMore",
+                   [](std::string t) { return Replace(t, "[OPTION]", "[OPTION]xyz"); }, false},
+        DamageCase{"OptionInLowerCase", [](std::string t) { return Replace(t, "[OPTION]", "[option]"); },
+                   true},
         DamageCase{"BlankBeforeEquals", [](std::string t) { return Replace(t, "SIZE=", "SIZE ="); }, true},
         DamageCase{"KeyLinesSwapped",
-                   [](std::string t) { return Replace(Replace(t, "CG=1", "MUS=1#"), "MUS=1\r", "CG=1\r"); }, true},
-        DamageCase{"LastLineMissing",
-                   [](std::string t) { return t.substr(0, t.rfind("VOLUMEC05")); }, true},
+                   [](std::string t) { return Replace(Replace(t, "CG=1", "MUS=1#"), "MUS=1\r", "CG=1\r"); },
+                   true},
+        DamageCase{"LastLineMissing", [](std::string t) { return t.substr(0, t.rfind("VOLUMEC05")); }, true},
         DamageCase{"LfLineEnds",
                    [](std::string t) {
                        std::string out;
@@ -102,7 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    true},
         DamageCase{"LongLastLineIsCutNotDamaged",
-                   [](std::string t) { return Replace(t, "VOLUMEC05=0,0", "VOLUMEC05=0,0" + std::string(400, ' ')); },
+                   [](std::string t) {
+                       return Replace(t, "VOLUMEC05=0,0", "VOLUMEC05=0,0" + std::string(400, ' '));
+                   },
                    false},
         DamageCase{"LongMiddleLineSpillsIntoTheNextKey",
                    [](std::string t) { return Replace(t, "BG=0", "BG=0" + std::string(300, '0')); }, true},
@@ -139,19 +143,20 @@ TEST_P(SettingsValues, AreParsedAndClamped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsValues,
-    ::testing::Values(ValueCase{"SizeTooWide", OptionKey::SIZE, "1024,768", 800, 600, OptionKey::SIZE},
-                      ValueCase{"SizeSmallest", OptionKey::SIZE, "640,480", 640, 480, OptionKey::SIZE},
-                      ValueCase{"SizeInside", OptionKey::SIZE, "700,500", 700, 500, OptionKey::SIZE},
-                      ValueCase{"SizeOneTooTall", OptionKey::SIZE, "800,601", 800, 600, OptionKey::SIZE},
-                      ValueCase{"SizeBlanksAfterComma", OptionKey::SIZE, " 700,\t 500", 700, 500, OptionKey::SIZE},
-                      ValueCase{"BgOutOfRange", OptionKey::BG, "7", 0, 0, OptionKey::BG},
-                      ValueCase{"BgInRange", OptionKey::BG, "6", 6, 0, OptionKey::BG},
-                      ValueCase{"VoiceGroupClamped", OptionKey::VOLUMEC01, "2,-4000", 1, -3000, OptionKey::VOLUMEC01},
-                      ValueCase{"VoiceGroupAbove", OptionKey::VOLUMEC03, "0,200", 0, 0, OptionKey::VOLUMEC03},
-                      ValueCase{"Colours", OptionKey::CCOLOR, "16777215,65793", 0xFFFFFF, 0x010101, OptionKey::CCOLOR},
-                      ValueCase{"OnlyOneOfTwoValues", OptionKey::POSITION, "12", 12, 0, OptionKey::POSITION},
-                      ValueCase{"TrailingText", OptionKey::SPEED, "45ms", 45, 0, OptionKey::SPEED},
-                      ValueCase{"NegativeVolume", OptionKey::VOLUMEMUS, "-1500", -1500, 0, OptionKey::VOLUMEMUS}),
+    ::testing::Values(
+        ValueCase{"SizeTooWide", OptionKey::SIZE, "1024,768", 800, 600, OptionKey::SIZE},
+        ValueCase{"SizeSmallest", OptionKey::SIZE, "640,480", 640, 480, OptionKey::SIZE},
+        ValueCase{"SizeInside", OptionKey::SIZE, "700,500", 700, 500, OptionKey::SIZE},
+        ValueCase{"SizeOneTooTall", OptionKey::SIZE, "800,601", 800, 600, OptionKey::SIZE},
+        ValueCase{"SizeBlanksAfterComma", OptionKey::SIZE, " 700,\t 500", 700, 500, OptionKey::SIZE},
+        ValueCase{"BgOutOfRange", OptionKey::BG, "7", 0, 0, OptionKey::BG},
+        ValueCase{"BgInRange", OptionKey::BG, "6", 6, 0, OptionKey::BG},
+        ValueCase{"VoiceGroupClamped", OptionKey::VOLUMEC01, "2,-4000", 1, -3000, OptionKey::VOLUMEC01},
+        ValueCase{"VoiceGroupAbove", OptionKey::VOLUMEC03, "0,200", 0, 0, OptionKey::VOLUMEC03},
+        ValueCase{"Colours", OptionKey::CCOLOR, "16777215,65793", 0xFFFFFF, 0x010101, OptionKey::CCOLOR},
+        ValueCase{"OnlyOneOfTwoValues", OptionKey::POSITION, "12", 12, 0, OptionKey::POSITION},
+        ValueCase{"TrailingText", OptionKey::SPEED, "45ms", 45, 0, OptionKey::SPEED},
+        ValueCase{"NegativeVolume", OptionKey::VOLUMEMUS, "-1500", -1500, 0, OptionKey::VOLUMEMUS}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, VolumeCheckZeroLeavesTheVolumeKeysUnread) {
@@ -192,8 +197,8 @@ TEST_F(SettingsTest, SetOptionRewritesOnlyItsLine) {
     EXPECT_EQ(ReadSettingsText(), original) << "the file is rewritten unchanged at start";
     SetOption(OptionKey::SPEED, 55);
     SetOption(OptionKey::POSITION, -10, 20);
-    const std::string expected =
-        Replace(Replace(original, "SPEED=30\r\n", "SPEED=55\r\n"), "POSITION=64,64\r\n", "POSITION=-10,20\r\n");
+    const std::string expected = Replace(Replace(original, "SPEED=30\r\n", "SPEED=55\r\n"),
+                                         "POSITION=64,64\r\n", "POSITION=-10,20\r\n");
     EXPECT_EQ(ReadSettingsText(), expected);
     EXPECT_EQ(ReadSettingsText().rfind("[OPTION]\r\n", 0), 0u);
     EXPECT_EQ(Option(OptionKey::SPEED), 55);
@@ -255,7 +260,8 @@ TEST_F(SettingsTest, ReadLineFollowsTheCrLfRule) {
 
 TEST_F(SettingsTest, WriteTurnsLineFeedsIntoCrLfAcrossTheBuffer) {
     std::string text;
-    for (int i = 0; i < 700; ++i) text += "x\n";  // crosses the 1024-byte buffer several times
+    for (int i = 0; i < 700; ++i)
+        text += "x\n";  // crosses the 1024-byte buffer several times
     {
         TextFile file;
         ASSERT_TRUE(file.Open("out", TextFile::kWrite));
@@ -266,7 +272,8 @@ TEST_F(SettingsTest, WriteTurnsLineFeedsIntoCrLfAcrossTheBuffer) {
     std::stringstream s;
     s << in.rdbuf();
     std::string expected;
-    for (int i = 0; i < 700; ++i) expected += "x\r\n";
+    for (int i = 0; i < 700; ++i)
+        expected += "x\r\n";
     EXPECT_EQ(s.str(), expected);
 }
 

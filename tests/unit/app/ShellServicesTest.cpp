@@ -16,7 +16,8 @@ class ShellServicesTest : public EngineFixture {};
 
 TEST_F(ShellServicesTest, RandomOfOneIsAlwaysZeroAndRangesHold) {
     Random(0);
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(Random(1), 0);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(Random(1), 0);
     for (int32_t n : {2, 3, 7, 100, 32767}) {
         for (int i = 0; i < 200; ++i) {
             const int32_t v = Random(n);
@@ -30,7 +31,8 @@ TEST_F(ShellServicesTest, TheSameSeedTimeGivesTheSameSequence) {
     auto draw = [] {
         Random(0);
         std::vector<int32_t> values;
-        for (int i = 0; i < 50; ++i) values.push_back(Random(1000));
+        for (int i = 0; i < 50; ++i)
+            values.push_back(Random(1000));
         return values;
     };
     const auto first = draw();
@@ -54,8 +56,9 @@ TEST(ReduceRatio, ReducesAndWidensEight) {
     struct Case {
         int32_t a, b, n, d;
     };
-    for (const Case& c : {Case{1080, 600, 9, 5}, Case{1280, 800, 16, 10}, Case{600, 600, 1, 1}, Case{768, 600, 32, 25},
-                          Case{7, 3, 7, 3}, Case{0, 5, 0, 1}, Case{0, 0, 1, 1}, Case{8, 1, 16, 2}}) {
+    for (const Case& c :
+         {Case{1080, 600, 9, 5}, Case{1280, 800, 16, 10}, Case{600, 600, 1, 1}, Case{768, 600, 32, 25},
+          Case{7, 3, 7, 3}, Case{0, 5, 0, 1}, Case{0, 0, 1, 1}, Case{8, 1, 16, 2}}) {
         SCOPED_TRACE(testing::Message() << c.a << "/" << c.b);
         int32_t out[2] = {-1, -1};
         ReduceRatio(c.a, c.b, out);
@@ -99,9 +102,11 @@ TEST_F(ShellServicesTest, CursorStackIsBoundedAndOffWithoutAutomcur) {
     EXPECT_EQ(x, 1);
     EXPECT_EQ(g_CursorLevel, 0);
     SetOptionValue(OptionKey::AUTOMCUR, 1);
-    for (int i = 0; i < 15; ++i) PushCursor(i, i, true);
+    for (int i = 0; i < 15; ++i)
+        PushCursor(i, i, true);
     EXPECT_EQ(g_CursorLevel, 9);
-    for (int i = 0; i < 15; ++i) PopCursor();
+    for (int i = 0; i < 15; ++i)
+        PopCursor();
     EXPECT_EQ(g_CursorLevel, 0);
     m_platform->GetCursorPos(x, y);
     EXPECT_EQ(x, 1);

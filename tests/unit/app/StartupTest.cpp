@@ -55,8 +55,8 @@ TEST(Startup, TwoRunsGiveIdenticalTraces) {
     GameFolder game;
     game.Write();
     const std::string script = "wait idle\nwait 1000\nkey Escape\nanswer no\nwait idle\n";
-    RunResult a = RunHeadless(game.Path(), {script});
-    RunResult b = RunHeadless(game.Path(), {script});
+    RunResult a = RunHeadless(game.Path(), {.inputScript = script});
+    RunResult b = RunHeadless(game.Path(), {.inputScript = script});
     EXPECT_EQ(a.exitCode, 0);
     EXPECT_EQ(a.traceLines, b.traceLines);
     EXPECT_GT(a.traceLines.size(), 10u);

@@ -14,7 +14,7 @@ namespace {
 using test::TempDir;
 
 class FileSystemTest : public ::testing::Test {
-protected:
+  protected:
     TempDir m_dir{TempDir::Enter::Yes};
 };
 
@@ -26,8 +26,9 @@ TEST_F(FileSystemTest, ResolvesComponentsIgnoringCase) {
         const char* enginePath;
         const char* host;
     };
-    for (const Case& c : {Case{"CG\\EV.CGF", "Cg/Ev.cgf"}, Case{"cg/ev.CGF", "Cg/Ev.cgf"}, Case{"MS.MHU", "ms.mhu"},
-                          Case{".\\ms.mhu", "ms.mhu"}, Case{"CG\\\\EV.CGF", "Cg/Ev.cgf"}}) {
+    for (const Case& c :
+         {Case{"CG\\EV.CGF", "Cg/Ev.cgf"}, Case{"cg/ev.CGF", "Cg/Ev.cgf"}, Case{"MS.MHU", "ms.mhu"},
+          Case{".\\ms.mhu", "ms.mhu"}, Case{"CG\\\\EV.CGF", "Cg/Ev.cgf"}}) {
         SCOPED_TRACE(c.enginePath);
         auto resolved = fs::Resolve(c.enginePath);
         ASSERT_TRUE(resolved.has_value());
@@ -41,8 +42,8 @@ TEST_F(FileSystemTest, ResolvesComponentsIgnoringCase) {
 }
 
 TEST_F(FileSystemTest, RefusesNamesThatLeaveTheGameFolder) {
-    for (const char* bad : {"..\\secret", "CG\\..\\..\\x", "/etc/passwd", "\\root", "C:\\x", "E:", "", "a\\..",
-                            ".."}) {
+    for (const char* bad :
+         {"..\\secret", "CG\\..\\..\\x", "/etc/passwd", "\\root", "C:\\x", "E:", "", "a\\..", ".."}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(fs::Resolve(bad).has_value());
         EXPECT_FALSE(fs::ResolveForWrite(bad).has_value());

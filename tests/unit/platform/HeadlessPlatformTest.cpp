@@ -59,7 +59,8 @@ TEST(HeadlessPlatform, ScriptedInputArrivesAtItsTimes) {
     p->SetTimer(10, 1000);
     std::vector<Message> got;
     Message m;
-    while (got.size() < 8 && p->Get(m)) got.push_back(m);
+    while (got.size() < 8 && p->Get(m))
+        got.push_back(m);
     ASSERT_EQ(got.size(), 8u);
     EXPECT_EQ(got[0].message, msg::LButtonDown);
     EXPECT_EQ(got[0].time, 300u);

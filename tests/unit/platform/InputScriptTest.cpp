@@ -61,17 +61,17 @@ TEST(InputScript, ReportsTheFirstBadLine) {
         const char* text;
         const char* error;
     };
-    for (const Case& c : {Case{"wait\n", "line 1: wait takes MS or idle"},
-                          Case{"wait -5\n", "line 1: bad wait time '-5'"},
-                          Case{"click 1\n", "line 1: click takes X Y [BUTTON]"},
-                          Case{"\nclick 1 2 thumb\n", "line 2: bad button 'thumb'"},
-                          Case{"key Hyper\n", "line 1: unknown key 'Hyper'"},
-                          Case{"key Ctrl+\n", "line 1: unknown key 'Ctrl+'"},
-                          Case{"answer maybe\n", "line 1: answer takes yes, no, ok or cancel"},
-                          Case{"menu 70000\n", "line 1: menu takes a command number"},
-                          Case{"wheel 0\n", "line 1: wheel takes a non-zero number of notches"},
-                          Case{"move 1 99999\n", "line 1: move takes X Y"},
-                          Case{"jump 3\n", "line 1: unknown command 'jump'"}}) {
+    for (const Case& c :
+         {Case{"wait\n", "line 1: wait takes MS or idle"}, Case{"wait -5\n", "line 1: bad wait time '-5'"},
+          Case{"click 1\n", "line 1: click takes X Y [BUTTON]"},
+          Case{"\nclick 1 2 thumb\n", "line 2: bad button 'thumb'"},
+          Case{"key Hyper\n", "line 1: unknown key 'Hyper'"},
+          Case{"key Ctrl+\n", "line 1: unknown key 'Ctrl+'"},
+          Case{"answer maybe\n", "line 1: answer takes yes, no, ok or cancel"},
+          Case{"menu 70000\n", "line 1: menu takes a command number"},
+          Case{"wheel 0\n", "line 1: wheel takes a non-zero number of notches"},
+          Case{"move 1 99999\n", "line 1: move takes X Y"},
+          Case{"jump 3\n", "line 1: unknown command 'jump'"}}) {
         SCOPED_TRACE(c.text);
         auto parsed = ParseInputScript(c.text);
         EXPECT_FALSE(parsed.ok());
@@ -81,8 +81,9 @@ TEST(InputScript, ReportsTheFirstBadLine) {
 }
 
 TEST(KeyNames, RoundTrip) {
-    for (int code : {vk::Return, vk::Space, vk::Escape, vk::Back, vk::Left, vk::Up, vk::Right, vk::Down,
-                     vk::Control, vk::Menu, vk::Shift, vk::F1, vk::F1 + 11, vk::Numpad0 + 3, int{'A'}, int{'7'}}) {
+    for (int code :
+         {vk::Return, vk::Space, vk::Escape, vk::Back, vk::Left, vk::Up, vk::Right, vk::Down, vk::Control,
+          vk::Menu, vk::Shift, vk::F1, vk::F1 + 11, vk::Numpad0 + 3, int{'A'}, int{'7'}}) {
         SCOPED_TRACE(code);
         auto back = vk::FromName(vk::ToName(code));
         ASSERT_TRUE(back.has_value());

@@ -498,6 +498,45 @@ TEST_F(SdlPlatformTest, MouseEventsArriveInGameAreaCoordinates) {
     }
 }
 
+// Full screen with a display mode larger than the game area: the presented frame holds the game area in
+// its middle with black borders, and pointer positions are mapped back through that layout.
+TEST_F(SdlPlatformTest, FrameLargerThanTheGameAreaIsShownWholeAndPointsMapThroughItsLayout) {
+    OpenWindow();
+    m_platform->SetFrameLayout(FrameLayout{96, 72, 0, 16, 12, kGameW, kGameH, kGameW, kGameH});
+    SDL_SetWindowSize(Window(), 192, 144);  // whole factor 2
+    Drain();
+    const std::vector<uint32_t> frame = PatternFrame(96, 72);
+    m_platform->Present(FrameView{frame.data(), 96, 72, 96});
+    const std::vector<uint32_t> shown = ReadBack(192, 144);
+    EXPECT_EQ(shown[0], frame[0]);
+    EXPECT_EQ(shown[143 * 192 + 191], frame[71 * 96 + 95]);
+    EXPECT_EQ(shown[(24 + 10) * 192 + 32 + 20], frame[(12 + 5) * 96 + 16 + 10]);
+
+    struct PointCase {
+        int x, y, gameX, gameY;
+    };
+    const PointCase cases[] = {
+        {32, 24, 0, 0},      // the game area's first pixel, past the frame's borders
+        {53, 35, 10, 5},     // two window points per frame pixel
+        {159, 119, 63, 47},  // its last pixel
+        {10, 10, -11, -7},   // the frame's border: outside the game area
+    };
+    for (const PointCase& c : cases) {
+        PushButton(SDL_BUTTON_LEFT, true, c.x, c.y);
+        const Message m = Next();
+        EXPECT_EQ(PointX(m.lParam), c.gameX) << c.x << "," << c.y;
+        EXPECT_EQ(PointY(m.lParam), c.gameY) << c.x << "," << c.y;
+        PushButton(SDL_BUTTON_LEFT, false, c.x, c.y);
+        Next();
+    }
+    // A layout that cannot be right is ignored: the last good one stays in force.
+    m_platform->SetFrameLayout(FrameLayout{96, 72, 0, 60, 12, kGameW, kGameH, kGameW, kGameH});
+    PushButton(SDL_BUTTON_LEFT, true, 53, 35);
+    const Message m = Next();
+    EXPECT_EQ(PointX(m.lParam), 10);
+    EXPECT_EQ(PointY(m.lParam), 5);
+}
+
 TEST_F(SdlPlatformTest, WindowEventsArriveAsWindowMessages) {
     OpenWindow();
     struct WindowCase {

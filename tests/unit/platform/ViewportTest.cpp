@@ -175,3 +175,144 @@ TEST(Viewport, RoundTripGivesEveryGamePixelBack) {
 
 }  // namespace
 }  // namespace tsumugi::platform
+
+namespace tsumugi::platform {
+namespace {
+
+// Frames larger than the game area, as full screen presents them, on a 1920 x 1080 screen.
+FrameLayout Centred1024() {  // a 1024 x 768 mode with the game area in the middle and black borders
+    return FrameLayout{1024, 768, 0, 112, 84, 800, 600, 800, 600};
+}
+FrameLayout Stretched1920() {  // a 1920 x 1200 mode with the game area stretched twice into the middle
+    return FrameLayout{1920, 1200, 0, 160, 0, 1600, 1200, 800, 600};
+}
+
+TEST(ViewportLayout, LetterboxedFrameLargerThanTheGameAreaMapsThroughItsBorders) {
+    const Viewport v = ComputeViewport(Centred1024(), 1920, 1080, ViewportScaling::Smooth);
+    // 1024 x 768 scaled by 1080 / 768 = 1.40625 into the middle of the screen.
+    EXPECT_EQ(v.frame.x, 240);
+    EXPECT_EQ(v.frame.width, 1440);
+    EXPECT_EQ(v.frame.height, 1080);
+    const ViewportRect g = GameAreaRect(v);
+    EXPECT_EQ(g.x, 240 + 157);  // 112 × 1.40625 = 157.5: pixel 157's centre lies on the edge, inside
+    EXPECT_EQ(g.y, 118);        // 84 × 1.40625 = 118.125
+    EXPECT_EQ(g.width, 1125);   // 800 × 1.40625
+    EXPECT_EQ(g.height, 844);   // 600 × 1.40625 = 843.75
+    const auto corner = OutputToGame(v, g.x, g.y);
+    const auto last = OutputToGame(v, g.x + g.width - 1, g.y + g.height - 1);
+    const auto border = OutputToGame(v, 300, 50);  // the frame's black border above and left of the game
+    const auto bar = OutputToGame(v, 100, 500);    // the screen's bar left of the frame
+    ASSERT_TRUE(corner && last && border && bar);
+    EXPECT_EQ(corner->x, 0);
+    EXPECT_EQ(corner->y, 0);
+    EXPECT_EQ(last->x, 799);
+    EXPECT_EQ(last->y, 599);
+    EXPECT_LT(border->x, 0);
+    EXPECT_LT(border->y, 0);
+    EXPECT_LT(bar->x, -100);
+}
+
+struct LayoutPointCase {
+    const char* name;
+    FrameLayout layout;
+    int outW, outH;
+    ViewportScaling scaling;
+    int outX, outY;
+    int gameX, gameY;
+};
+
+class LayoutPoints : public ::testing::TestWithParam<LayoutPointCase> {};
+
+TEST_P(LayoutPoints, ScreenPixelMapsToTheGameArea) {
+    const LayoutPointCase& c = GetParam();
+    const auto p = OutputToGame(ComputeViewport(c.layout, c.outW, c.outH, c.scaling), c.outX, c.outY);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->x, c.gameX);
+    EXPECT_EQ(p->y, c.gameY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutPoints,
+    ::testing::Values(
+        // The centred frame on a screen of its own size: one pixel is one pixel, shifted by the borders.
+        LayoutPointCase{"CentredOneToOne", Centred1024(), 1024, 768, kSmooth, 112 + 400, 84 + 300, 400, 300},
+        // Stretched twice and then shown at 0.9 (1920 x 1200 into 1920 x 1080: 1728 wide from x = 96):
+        // each game pixel covers 1.8 screen pixels.
+        LayoutPointCase{"StretchedTopLeft", Stretched1920(), 1920, 1080, kSmooth, 96 + 144, 0, 0, 0},
+        LayoutPointCase{"StretchedMiddle", Stretched1920(), 1920, 1080, kSmooth, 960, 540, 400, 300},
+        LayoutPointCase{"StretchedLastPixel", Stretched1920(), 1920, 1080, kSmooth, 96 + 144 + 1439, 1079,
+                        799, 599},
+        LayoutPointCase{"StretchedBorderLeft", Stretched1920(), 1920, 1080, kSmooth, 96 + 100, 500, -25, 278},
+        // Integer-only: the 1024 x 768 frame at twice its size on a 2560 x 1600 screen.
+        LayoutPointCase{"IntegerTwice", Centred1024(), 2560, 1600, kInteger, 256 + 224, 32 + 168, 0, 0},
+        LayoutPointCase{"IntegerTwiceMiddle", Centred1024(), 2560, 1600, kInteger, 256 + 224 + 801,
+                        32 + 168 + 601, 400, 300},
+        // Integer-only on a screen too small for a whole factor falls back to a smooth fit.
+        LayoutPointCase{"IntegerTooSmall", Stretched1920(), 1920, 1080, kInteger, 960, 540, 400, 300}),
+    [](const ::testing::TestParamInfo<LayoutPointCase>& info) { return std::string(info.param.name); });
+
+// game -> screen -> game gives every pixel back for the full-screen layouts, and the game-area rectangle
+// holds exactly the screen pixels that map into the game area.
+TEST(ViewportLayout, RoundTripsAndTheGameRectangleAgreeForFullScreenLayouts) {
+    const Viewport viewports[] = {
+        ComputeViewport(Centred1024(), 1920, 1080, kSmooth),
+        ComputeViewport(Stretched1920(), 1920, 1080, kSmooth),
+        ComputeViewport(Stretched1920(), 2560, 1440, kSmooth),
+        ComputeViewport(Centred1024(), 2560, 1600, kInteger),
+    };
+    for (const Viewport& v : viewports) {
+        ASSERT_FALSE(v.Empty());
+        const ViewportRect g = GameAreaRect(v);
+        for (int y = 0; y < 600; y += 7) {
+            for (int x = 0; x < 800; ++x) {
+                const auto out = GameToOutput(v, x, y);
+                ASSERT_TRUE(out.has_value());
+                ASSERT_TRUE(out->x >= g.x && out->x < g.x + g.width && out->y >= g.y &&
+                            out->y < g.y + g.height);
+                const auto back = OutputToGame(v, out->x, out->y);
+                ASSERT_EQ(back->x, x) << "frame " << v.frame.width << "x" << v.frame.height;
+                ASSERT_EQ(back->y, y) << "frame " << v.frame.width << "x" << v.frame.height;
+            }
+        }
+        for (int y = v.frame.y - 2; y < v.frame.y + v.frame.height + 2; y += 3) {
+            for (int x = v.frame.x - 2; x < v.frame.x + v.frame.width + 2; ++x) {
+                const auto p = OutputToGame(v, x, y);
+                const bool inRect = x >= g.x && x < g.x + g.width && y >= g.y && y < g.y + g.height;
+                const bool inGame = p->x >= 0 && p->x < 800 && p->y >= 0 && p->y < 600;
+                ASSERT_EQ(inRect, inGame) << "screen " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(ViewportLayout, LayoutsThatCannotBeRightShowNothing) {
+    const FrameLayout bad[] = {
+        FrameLayout{1024, 768, 0, 300, 84, 800, 600, 800, 600},    // game area beyond the frame's right edge
+        FrameLayout{1024, 768, 100, 112, 84, 800, 600, 800, 600},  // menu strip taller than the rows above
+        FrameLayout{1024, 768, 0, -1, 84, 800, 600, 800, 600},
+        FrameLayout{1024, 768, 0, 112, 84, 800, 600, 0, 600},
+        FrameLayout{1 << 20, 768, 0, 112, 84, 800, 600, 800, 600},
+    };
+    for (const FrameLayout& l : bad) {
+        EXPECT_FALSE(ValidFrameLayout(l));
+        EXPECT_TRUE(ComputeViewport(l, 1920, 1080, kSmooth).Empty());
+    }
+    EXPECT_TRUE(ValidFrameLayout(PlainFrameLayout(800, 600, 20)));
+    EXPECT_TRUE(ValidFrameLayout(Centred1024()));
+    EXPECT_TRUE(ValidFrameLayout(Stretched1920()));
+}
+
+// Pointer positions far outside any window stay ordered and never overflow.
+TEST(ViewportLayout, FarAwayPointsStayFarAway) {
+    const Viewport v = ComputeViewport(Stretched1920(), 1920, 1080, kSmooth);
+    const auto farLeft = OutputToGame(v, -2000000000, -2000000000);
+    const auto farRight = OutputToGame(v, 2000000000, 2000000000);
+    ASSERT_TRUE(farLeft && farRight);
+    EXPECT_LT(farLeft->x, -1000);
+    EXPECT_LT(farLeft->y, -1000);
+    EXPECT_GT(farRight->x, 1800);
+    EXPECT_GT(farRight->y, 1600);
+}
+
+}  // namespace
+}  // namespace tsumugi::platform

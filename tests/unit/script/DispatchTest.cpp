@@ -85,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(EveryOpcodeWithoutAHandler, UnhandledOpcode, ::testing:
                          });
 
 TEST(OpcodeHandlers, TheUnbuiltSubsystemsLeaveTheirOpcodesUnhandled) {
-    // A handler only where its subsystem exists: the settings screen, pictures, the message
-    // instruction and music have none yet; the control and variable instructions do.
-    for (uint16_t opcode : {15, 44, 81, 22})
+    // A handler only where its subsystem exists: the settings screen and music have none yet; the
+    // control, variable and picture instructions do.
+    for (uint16_t opcode : {15, 22})
         EXPECT_FALSE(HasOpcodeHandler(opcode)) << opcode;
-    for (uint16_t opcode : {42, 66, 93, 157, 161})
+    for (uint16_t opcode : {42, 66, 93, 157, 161, 44})
         EXPECT_TRUE(HasOpcodeHandler(opcode)) << opcode;
 }
 

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Draws every picture of the demo game procedurally: backgrounds with depth, two characters with
-soft-edged masks in several expressions of one pose, an event picture, a cut-in band, a wipe mask and
-the plain pictures the engine expects.  The same run always draws the same bytes.
+soft-edged masks in several expressions of one pose, an event picture and a part composed onto it, a
+cut-in band, a wipe mask, a tall panorama for the pan, the message window's frames, click-wait frames,
+text-wipe profile, button bar and dialog pictures, and the plain pictures the engine expects.  The same run always draws the same bytes.
 
     generate.py OUT_FOLDER
 
 writes OUT_FOLDER/*.png (RGBA where a picture has a mask).  The build turns them into the game's
-picture files with tsumugi-tool (see demo/CMakeLists.txt and demo/art/*.txt).
+picture files with tsumugi-tool as demo/art/pictures.txt says (see demo/CMakeLists.txt).
 """
 import math
 import os
@@ -222,6 +223,169 @@ def wipe_mask():
     return img.filter(ImageFilter.GaussianBlur(1))
 
 
+def panorama():
+    """A tall view from the evening sky down to the town, for the background pan (800 x 1000)."""
+    sky = vertical_gradient((W, 1000), [(0, (40, 40, 110)), (0.35, (230, 120, 90)), (0.6, (250, 200, 140)),
+                                         (1, (250, 220, 170))])
+    draw = ImageDraw.Draw(sky)
+    rng = random.Random(71)
+    for _ in range(60):
+        x, y = rng.randrange(0, W), rng.randrange(0, 260)
+        draw.point((x, y), fill=(255, 255, 230))
+    for i, colour in enumerate([(120, 80, 100), (90, 60, 80), (64, 44, 60)]):
+        pts = [(x, y + 500) for x, y in ridge(rng, W, 200 + i * 110, 46 - i * 8, 1.1)]
+        fill_below(draw, pts, colour, 1000)
+    lights = random.Random(73)
+    for _ in range(50):
+        x, y, r = lights.randrange(0, W), lights.randrange(820, 990), lights.choice([2, 2, 3])
+        draw.ellipse((x - r, y - r, x + r, y + r), fill=(255, 220, 140))
+    return sky
+
+
+def star_part():
+    """A shooting star with its glow, composed onto the event picture as a part (soft mask)."""
+    img = Image.new("RGBA", (260, 120), (0, 0, 0, 0))
+    glow = Image.new("L", (260, 120), 0)
+    d = ImageDraw.Draw(glow)
+    d.line([(10, 10), (230, 100)], fill=180, width=10)
+    glow = glow.filter(ImageFilter.GaussianBlur(6))
+    core = Image.new("L", (260, 120), 0)
+    ImageDraw.Draw(core).line([(20, 14), (232, 100)], fill=255, width=3)
+    ImageDraw.Draw(core).ellipse((222, 90, 242, 110), fill=255)
+    alpha = ImageChops.lighter(glow, core)
+    img = Image.new("RGBA", (260, 120), (255, 250, 220, 0))
+    img.putalpha(alpha)
+    return img
+
+
+def dummy_picture():
+    """The substitute shown for a picture that is missing: a plain grey check, easy to notice."""
+    img = Image.new("RGB", (W, H), (90, 90, 90))
+    draw = ImageDraw.Draw(img)
+    for y in range(0, H, 50):
+        for x in range(0, W, 50):
+            if (x // 50 + y // 50) % 2:
+                draw.rectangle((x, y, x + 49, y + 49), fill=(120, 120, 120))
+    return img
+
+
+def message_frame(border, body):
+    """The message window frame (800 x 160): an opaque rounded border around a body of alpha 254, the
+    value that makes the engine apply the player's window transparency."""
+    w, h = 800, 160
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    shade = vertical_gradient((w, h), [(0, mix(body, (255, 255, 255), 0.15)), (1, body)])
+    body_img = shade.convert("RGBA")
+    body_img.putalpha(254)
+    inner = Image.new("L", (w, h), 0)
+    ImageDraw.Draw(inner).rounded_rectangle((6, 6, w - 7, h - 7), radius=14, fill=255)
+    img.paste(body_img, (0, 0), inner)
+    draw = ImageDraw.Draw(img)
+    draw.rounded_rectangle((2, 2, w - 3, h - 3), radius=16, outline=border + (255,), width=4)
+    draw.rounded_rectangle((8, 8, w - 9, h - 9), radius=12, outline=mix(border, (255, 255, 255), 0.5) + (255,),
+                           width=1)
+    # A thread running along the top edge, the game's motif.
+    for x in range(24, w - 24, 3):
+        y = 4 + int(2.5 * math.sin(x / 9.0))
+        draw.point((x, y), fill=(230, 80, 90, 255))
+    return img
+
+
+def click_wait(frame):
+    """One of twelve frames of the click-wait indicator: a spool whose thread winds round."""
+    size = 24
+    img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    draw.ellipse((4, 4, 20, 20), fill=(250, 240, 220, 255), outline=(120, 80, 60, 255))
+    a = frame * 30
+    draw.pieslice((4, 4, 20, 20), a, a + 120, fill=(220, 60, 80, 255))
+    draw.ellipse((10, 10, 14, 14), fill=(120, 80, 60, 255))
+    return img
+
+
+def wipe_profile():
+    """The text wipe's profile: 96 columns whose alpha rises from 0 to 255 (its mask's bottom row falls
+    from 255 to 0), the soft leading edge of a line being revealed."""
+    img = Image.new("RGBA", (96, 4), (0, 0, 0, 0))
+    px = img.load()
+    for y in range(4):
+        for x in range(96):
+            px[x, y] = (0, 0, 0, x * 255 // 95)
+    return img
+
+
+def bar_strip():
+    img = vertical_gradient((W, 20), [(0, (60, 70, 110)), (1, (24, 28, 50))]).convert("RGBA")
+    draw = ImageDraw.Draw(img)
+    draw.line([(0, 0), (W, 0)], fill=(200, 200, 230, 255))
+    return img
+
+
+BAR_ICONS = ["skip", "hide", "config", "log", "auto", "load", "save", "qsave", "qload", "lock"]
+
+
+def bar_buttons():
+    """The ten bar buttons, 40 x 20 each, in a row; the second row is their pressed look."""
+    img = Image.new("RGBA", (400, 40), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    for row, (face, ink) in enumerate((((70, 84, 130), (235, 235, 250)), ((200, 120, 130), (255, 255, 255)))):
+        for i, icon in enumerate(BAR_ICONS):
+            x, y = i * 40, row * 20
+            draw.rounded_rectangle((x + 1, y + 1, x + 38, y + 18), radius=5, fill=face + (255,),
+                                   outline=ink + (255,))
+            cx, cy = x + 20, y + 10
+            if icon in ("skip", "auto"):
+                n = 2 if icon == "skip" else 1
+                for k in range(n):
+                    ox = cx - 6 + k * 6
+                    draw.polygon([(ox, cy - 5), (ox + 6, cy), (ox, cy + 5)], fill=ink + (255,))
+            elif icon == "hide":
+                draw.line([(cx - 7, cy), (cx + 7, cy)], fill=ink + (255,), width=2)
+            elif icon == "config":
+                draw.ellipse((cx - 5, cy - 5, cx + 5, cy + 5), outline=ink + (255,), width=2)
+            elif icon == "log":
+                for k in range(3):
+                    draw.line([(cx - 7, cy - 4 + 4 * k), (cx + 7, cy - 4 + 4 * k)], fill=ink + (255,))
+            elif icon in ("load", "qload"):
+                draw.polygon([(cx, cy + 5), (cx - 6, cy - 3), (cx + 6, cy - 3)], fill=ink + (255,))
+            elif icon in ("save", "qsave"):
+                draw.polygon([(cx, cy - 5), (cx - 6, cy + 3), (cx + 6, cy + 3)], fill=ink + (255,))
+            else:
+                draw.rectangle((cx - 4, cy - 1, cx + 4, cy + 5), fill=ink + (255,))
+                draw.arc((cx - 4, cy - 7, cx + 4, cy + 3), 180, 360, fill=ink + (255,), width=2)
+            if icon.startswith("q"):
+                draw.rectangle((x + 4, y + 4, x + 8, y + 8), fill=ink + (255,))
+    return img
+
+
+def dialog(w, h):
+    """A message dialog's backing: a dark panel with a light rim (its text and buttons come on top)."""
+    img = vertical_gradient((w, h), [(0, (50, 56, 96)), (1, (22, 24, 48))]).convert("RGBA")
+    draw = ImageDraw.Draw(img)
+    draw.rectangle((0, 0, w - 1, h - 1), outline=(210, 210, 240, 255), width=2)
+    draw.line([(6, h - 36), (w - 7, h - 36)], fill=(110, 110, 160, 255))
+    return img
+
+
+def dialog_buttons():
+    """The dialog buttons' faces, 64 x 20 each: yes, no, OK and cancel in a row; pressed below."""
+    img = Image.new("RGBA", (256, 40), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    marks = ["yes", "no", "ok", "cancel"]
+    for row, face in enumerate(((80, 96, 150), (190, 110, 120))):
+        for i, mark in enumerate(marks):
+            x, y = i * 64, row * 20
+            draw.rounded_rectangle((x + 1, y + 1, x + 62, y + 18), radius=6, fill=face + (255,),
+                                   outline=(235, 235, 250, 255))
+            cx, cy = x + 32, y + 10
+            if mark in ("yes", "ok"):
+                draw.ellipse((cx - 5, cy - 5, cx + 5, cy + 5), outline=(255, 255, 255, 255), width=2)
+            else:
+                draw.line([(cx - 5, cy - 5), (cx + 5, cy + 5)], fill=(255, 255, 255, 255), width=2)
+                draw.line([(cx - 5, cy + 5), (cx + 5, cy - 5)], fill=(255, 255, 255, 255), width=2)
+    return img
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -255,8 +419,8 @@ def main():
         m.putalpha(mask)
         save(m, f"{who}_MASK")
 
-    event = hills_background(53, [(0, (250, 190, 150)), (1, (255, 235, 210))],
-                             [(200, 150, 140), (170, 120, 110)], (255, 220, 200), sun=(400, 330, 60, (255, 250, 230)))
+    event = hills_background(53, [(0, (8, 12, 40)), (0.6, (40, 44, 100)), (1, (70, 60, 120))],
+                             [(40, 40, 70), (26, 26, 50)], (60, 60, 110), sun=(150, 110, 26, (250, 245, 215)))
     ev = event.convert("RGBA")
     pair = character((70, 40, 30), (60, 90, 160), (250, 224, 200), "smile", 5).resize((240, 420))
     ev.alpha_composite(pair, (200, 180))
@@ -270,6 +434,22 @@ def main():
     save(Image.new("RGB", (W, H), (255, 255, 255)), "WHITE")
     base = vertical_gradient((W, H), [(0, (16, 20, 40)), (1, (40, 30, 60))])
     save(base, "BASE")
+
+    save(panorama(), "BG05")
+    save(star_part(), "EV01STAR")
+    save(dummy_picture(), "DUMMY")
+    save(Image.new("RGBA", (8, 8), (0, 0, 0, 0)), "SDUMMY")
+    save(message_frame((70, 96, 170), (18, 26, 60)), "WAKU00")
+    save(message_frame((170, 110, 80), (56, 30, 20)), "WAKU10")
+    save(message_frame((120, 160, 120), (20, 44, 30)), "WAKU20")
+    for i in range(12):
+        save(click_wait(i), f"CLICK_{i:02d}")
+    save(wipe_profile(), "MSGGR")
+    save(bar_strip(), "WAKUB_BASE")
+    save(bar_buttons(), "WAKUB")
+    save(dialog(288, 112), "MSGDLG")
+    save(dialog(544, 144), "MSGDLG512")
+    save(dialog_buttons(), "MSGDLGBTN")
 
 
 if __name__ == "__main__":

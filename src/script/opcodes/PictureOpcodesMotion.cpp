@@ -54,48 +54,49 @@ void SetCodes(TransitionParams& p, int k, int32_t from, int32_t to, bool fade) {
     }
 }
 
+// Opcodes 207..218 share one form: for each character a name and its positions (from and to for a
+// move, the entry position for an entrance), then duration and arrange.  Characters not named keep
+// absent positions.
+struct CharacterOperands {
+    TransitionParams params{};
+    std::array<std::string, 3> names;
+};
+
+CharacterOperands ReadCharacterOperands(const Instruction& ins, int firstOpcode, bool withTarget) {
+    const int count = CharacterCount(ins.opcode, firstOpcode);
+    const bool fade = Fades(ins.opcode, firstOpcode);
+    const size_t perCharacter = withTarget ? 3 : 2;
+    CharacterOperands c;
+    for (int k = 0; k < 3; ++k)
+        SetCodes(c.params, k, kPositionAbsent, kPositionAbsent, false);
+    for (int k = 0; k < count; ++k) {
+        const size_t at = perCharacter * static_cast<size_t>(k);
+        c.names[static_cast<size_t>(k)] = PathOrEmpty(StringOperand(ins, at));
+        SetCodes(c.params, k, ins.ops.Word(at + 1), withTarget ? ins.ops.Word(at + 2) : kPositionAbsent,
+                 fade);
+    }
+    const size_t tail = perCharacter * static_cast<size_t>(count);
+    c.params.duration = ins.ops.Word(tail);
+    c.params.arrange = static_cast<int8_t>(ins.ops.Word(tail + 1));
+    return c;
+}
+
 // Opcodes 207..212: name, from, to for each character, then duration and arrange.
 OpcodeResult Move(const Instruction& ins) {
-    const int count = CharacterCount(ins.opcode, 207);
-    const bool fade = Fades(ins.opcode, 207);
     g_KeepWindow = 1;
     ClearCutInStep();
-    TransitionParams p{};
-    for (int k = 0; k < 3; ++k)
-        SetCodes(p, k, kPositionAbsent, kPositionAbsent, false);
-    std::array<std::string, 3> names;
-    for (int k = 0; k < count; ++k) {
-        const size_t at = static_cast<size_t>(3 * k);
-        names[static_cast<size_t>(k)] = PathOrEmpty(StringOperand(ins, at));
-        SetCodes(p, k, ins.ops.Word(at + 1), ins.ops.Word(at + 2), fade);
-    }
-    const size_t tail = static_cast<size_t>(3 * count);
-    p.duration = ins.ops.Word(tail);
-    p.arrange = static_cast<int8_t>(ins.ops.Word(tail + 1));
-    MoveCharacters({names[0], names[1], names[2]}, p);
+    const CharacterOperands c = ReadCharacterOperands(ins, 207, true);
+    MoveCharacters({c.names[0], c.names[1], c.names[2]}, c.params);
     SyncLayerRecords();
     return OpcodeResult::Continue;
 }
 
 // Opcodes 213..218: name and entry position for each character, then duration and arrange.
 OpcodeResult Enter(const Instruction& ins) {
-    const int count = CharacterCount(ins.opcode, 213);
-    const bool fade = Fades(ins.opcode, 213);
     g_KeepWindow = 1;
     ClearCutInStep();
-    TransitionParams p{};
-    for (int k = 0; k < 3; ++k)
-        SetCodes(p, k, kPositionAbsent, kPositionAbsent, false);
-    std::array<std::string, 3> names;
-    for (int k = 0; k < count; ++k) {
-        const size_t at = static_cast<size_t>(2 * k);
-        names[static_cast<size_t>(k)] = PathOrEmpty(StringOperand(ins, at));
-        SetCodes(p, k, ins.ops.Word(at + 1), kPositionAbsent, fade);
-    }
-    const size_t tail = static_cast<size_t>(2 * count);
-    p.duration = ins.ops.Word(tail);
-    p.arrange = static_cast<int8_t>(ins.ops.Word(tail + 1));
-    EnterCharacters({names[0], names[1], names[2]}, p);
+    const CharacterOperands c = ReadCharacterOperands(ins, 213, false);
+    EnterCharacters({c.names[0], c.names[1], c.names[2]}, c.params);
     SyncLayerRecords();
     return OpcodeResult::Continue;
 }

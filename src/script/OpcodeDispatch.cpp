@@ -66,6 +66,7 @@ const OpcodeHandlerTable& OpcodeHandlers() {
         RegisterLayoutOpcodes(t);
         RegisterMessageOpcodes(t);
         RegisterTextOpcodes(t);
+        RegisterWaitOpcodes(t);
         return t;
     }();
     return table;

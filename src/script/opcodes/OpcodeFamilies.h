@@ -27,5 +27,7 @@ void RegisterSceneOpcodes(OpcodeHandlerTable& table);
 void RegisterMotionOpcodes(OpcodeHandlerTable& table);
 // The layout parameters and standard positions (PictureOpcodesLayout.cpp).
 void RegisterLayoutOpcodes(OpcodeHandlerTable& table);
+// The scenario's plain waits and the pointer parked in full screen (WaitOpcodes.cpp).
+void RegisterWaitOpcodes(OpcodeHandlerTable& table);
 
 }  // namespace tsumugi

@@ -1,17 +1,22 @@
 #include "app/Input.h"
 
 #include "app/AppState.h"
-#include "app/DisplayMode.h"
+#include "app/CommandAvailability.h"
 #include "app/Menu.h"
+#include "app/MenuBar.h"
+#include "app/MessageDialogPanel.h"
 #include "app/MessageInput.h"
 #include "app/Shell.h"
-#include "app/ShellServices.h"
-#include "platform/Keys.h"
+#include "gfx/Renderer.h"
 #include "platform/Platform.h"
-#include "platform/ShiftJis.h"
+#include "platform/StateDump.h"
 #include "platform/Trace.h"
-#include "script/GameDefinition.h"
+#include "script/ScenarioState.h"
 #include "script/ScriptMachine.h"
+#include "text/ButtonBar.h"
+#include "text/MessageMode.h"
+#include "text/MessageWindow.h"
+#include "text/MessageWindowDrawable.h"
 
 namespace tsumugi {
 
@@ -21,65 +26,118 @@ uint8_t g_CommandBusy = 0;
 uint8_t g_KeyBusy = 0;
 int8_t g_MouseMoveCounter = 0;
 uint8_t g_QuitByScript = 0;
+uint8_t g_SkipKeyState = 0;
+uint8_t g_CursorHidden = 0;
+uint8_t g_HiddenFromState = 0;
 
 namespace {
 
-void TraceCommand(uint16_t command, bool accepted, const char* why = nullptr) {
-    platform::trace::Fields f = {{"command", command}, {"accepted", accepted}, {"appState", g_AppState}};
-    if (why) f["why"] = why;
-    platform::trace::Emit("menu", f);
+namespace msg = platform::msg;
+
+const char* MouseMessageName(uint32_t message) {
+    switch (message) {
+        case msg::LButtonDown:
+            return "left down";
+        case msg::LButtonUp:
+            return "left up";
+        case msg::LButtonDblClk:
+            return "left double";
+        case msg::RButtonDown:
+            return "right down";
+        case msg::RButtonUp:
+            return "right up";
+        case msg::MButtonDown:
+            return "middle down";
+        case msg::MButtonUp:
+            return "middle up";
+        case msg::MouseWheel:
+            return "wheel";
+        case msg::MouseMove:
+            return "move";
+        default:
+            return "mouse";
+    }
 }
 
-// The exit command: asks, then ends the program or goes back to where the player was.
-intptr_t ExitCommand() {
-    if (!g_MenuEnabled && g_AppState != APPSTATE_LOAD_SCREEN && g_AppState != APPSTATE_SAVE_SCREEN &&
-        g_AppState != APPSTATE_SETTINGS1 && g_AppState != APPSTATE_SETTINGS2) {
-        TraceCommand(CMD_EXIT, false, "menu disabled");
-        return 0;
+// In a window, points beyond the game area and its frame are not the game's; the made-up click's
+// (−1, −1) always is.  Points above the game area belong to the menu bar, which took them already.
+bool PointInWindow(int x, int y) {
+    if (x == -1 && y == -1) return true;
+    if (x < 0 || y < 0) return false;
+    if (g_FullScreen) return true;
+    const platform::SystemMetrics m = platform::Sys().Metrics();
+    return x < GameWidth() + 2 * m.cxFrame && y < GameHeight() + m.cyCaption + 2 * m.cyFrame + m.cyMenu;
+}
+
+// The drawn dialog takes the pointer while it is up: a click on a button answers it.
+void DialogPointer(uint32_t message, int x, int y) {
+    MessageDialogPanel& dialog = *g_ActiveDialog;
+    if (message == msg::MouseMove) {
+        if (dialog.Hover(x, y) && g_Renderer) g_Renderer->Redraw();
+    } else if (message == msg::LButtonUp) {
+        if (dialog.Click(x, y))
+            platform::trace::Emit("input", {{"what", "dialog button"}, {"answer", dialog.Result()}});
     }
-    TraceCommand(CMD_EXIT, true);
-    g_CommandBusy = 1;
-    const int answer = ShowMessageDialog(QuitQuestion(), g_GameDef.m_title, MB_SET_YESNO);
-    g_CommandBusy = 0;
-    if (answer == DIALOG_YES) {
-        DestroyScreens();
-        DestroyEngine();
-        g_RunMessageLoop = 0;
-        return 0;
-    }
-    AnswerScriptQuitRequest();
-    if (g_AppState == APPSTATE_IDLE && g_ScriptBusy != 2)
-        SetStepTimer(0, STEP_REDRAW, 100);
-    else if (g_AppState == APPSTATE_TITLE_MENU)
-        ArmTitleTimeout();
-    return 0;
+}
+
+void RegisterInputState() {
+    platform::state::Register("input", [](nlohmann::ordered_json& j) {
+        j["input"] = {{"menuBarShown", MenuBarShown()},      {"menuCommands", EnabledCommands()},
+                      {"clickPending", g_ClickPending},      {"barShown", g_BarShown != 0},
+                      {"cursorHidden", g_CursorHidden != 0}, {"dialogUp", g_ActiveDialog != nullptr}};
+    });
 }
 
 }  // namespace
 
-std::string QuitQuestion() {
-    std::string text = platform::Utf8ToSjis("\n　　　　　");
-    text += g_GameDef.m_title;
-    text += platform::Utf8ToSjis("を終了します。\n\n　　　　　よろしいですか？");
-    return text;
+void TraceInput(const char* what, int x, int y) {
+    platform::trace::Emit("input", {{"what", what}, {"x", x}, {"y", y}, {"appState", g_AppState}});
 }
 
-void OnKeyDown(int /*virtualKey*/, int /*repeat*/, intptr_t /*lParam*/) {
-    // Only the hold-to-skip key acts on a press; it needs the message window, which is not built yet.
-}
-
-void OnKeyUp(int virtualKey, intptr_t lParam) {
-    if (g_KeyBusy) return;
-    g_KeyBusy = 1;
-    const bool alt = (lParam & platform::KeyFlagAltDown) != 0;
-    if (virtualKey == platform::vk::Escape && !alt) platform::Sys().Post(platform::msg::Command, CMD_EXIT, 0);
-    if (KeyMakesClick(virtualKey, alt)) PostClick();
-    g_KeyBusy = 0;
+void OnMouseMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    const int x = platform::PointX(lParam);
+    const int y = platform::PointY(lParam);
+    // Moves are many and say little; every other pointer event is traced as it arrives.
+    if (message != msg::MouseMove) TraceInput(MouseMessageName(message), x, y);
+    if (!PointInWindow(x, y)) return;
+    if (g_ActiveDialog) {
+        DialogPointer(message, x, y);
+        return;
+    }
+    switch (message) {
+        case msg::LButtonDown:
+            OnLeftButtonDown(x, y);
+            break;
+        case msg::LButtonDblClk:
+            // No screen with a double-click handler exists: the second click is a press like the first.
+            OnLeftButtonDown(x, y);
+            break;
+        case msg::LButtonUp:
+            OnLeftButtonUp(x, y, g_LastMessageTime);
+            break;
+        case msg::RButtonDown:
+            OnRightButtonDown();
+            break;
+        case msg::RButtonUp:
+            OnRightButtonUp();
+            break;
+        case msg::MButtonUp:
+            OnMiddleButtonUp();
+            break;
+        case msg::MouseWheel:
+            OnWheel(platform::WheelDistance(wParam));
+            break;
+        case msg::MouseMove:
+            OnPointerMove(x, y);
+            break;
+        default:
+            break;
+    }
 }
 
 void PostClick() {
     g_ClickPending = 2;
-    platform::Sys().Post(platform::msg::LButtonUp, 0, platform::MakePointParam(-1, -1));
+    platform::Sys().Post(msg::LButtonUp, 0, platform::MakePointParam(-1, -1));
 }
 
 void AnswerScriptQuitRequest() {
@@ -88,56 +146,58 @@ void AnswerScriptQuitRequest() {
     PostClick();
 }
 
-void OnMouseMessage(uint32_t message, uintptr_t /*wParam*/, intptr_t lParam) {
-    // The left button acts on the message window (MessageInput.cpp): interrupting printing, advancing a
-    // waiting page, the made-up click of the keys and commands.  The other buttons, the wheel, the bar's
-    // buttons and the screens' clicks arrive with their subsystems.
-    const int x = platform::PointX(lParam);
-    const int y = platform::PointY(lParam);
-    switch (message) {
-        case platform::msg::LButtonDown:
-        case platform::msg::LButtonDblClk:
-            OnLeftButtonDown(x, y);
-            break;
-        case platform::msg::LButtonUp:
-            OnLeftButtonUp(x, y, g_LastMessageTime);
-            break;
-        default:
-            break;
+void HideWindowCommand() {
+    const uint16_t command = CMD_HIDE_WINDOW;
+    if (g_AppState == APPSTATE_WINDOW_HIDDEN || g_AppState == 19) {
+        TraceCommandResult(command, true, "shows the window");
+        PostClick();
+        return;
     }
+    const char* refused = nullptr;
+    if (CommandBlocked(COMMAND_GROUP_HIDE, g_AppState))
+        refused = "refused in this state";
+    else if (g_MessageMode != 0)
+        refused = "a mode runs";
+    else if (g_CommandBusy)
+        refused = "a command runs";
+    else if (g_AppState != APPSTATE_IDLE && g_AppState != APPSTATE_CHOICE_KEYS)
+        refused = "refused in this state";
+    else if (!g_HideAllowed)
+        refused = "the scenario forbids hiding";
+    else if (!g_WindowShown)
+        refused = "the window is not shown";
+    if (refused) {
+        TraceCommandResult(command, false, refused);
+        return;
+    }
+    TraceCommandResult(command, true);
+    if (g_AppState == APPSTATE_IDLE && g_TimerStep == STEP_REDRAW) SetStepTimer(1, 0, 0);
+    g_HiddenFromState = g_AppState;
+    SetAppState(APPSTATE_WINDOW_HIDDEN);
+    UpdateMenus();
+    if (MessageWindowDrawable* window = MessageWindowObject()) {
+        HideClickWait();
+        window->SetVisible(false);
+        window->Bar().Show(false);
+    }
+    g_BarShown = 0;
+    platform::trace::Emit("hidewindow", {{"hidden", true}});
+    if (g_Renderer) g_Renderer->Redraw();
 }
 
-intptr_t OnCommand(uint16_t command) {
-    if (g_CommandBusy) {
-        TraceCommand(command, false, "a command runs");
-        return 0;
+void ShowHiddenWindow() {
+    SetAppState(g_HiddenFromState);
+    UpdateMenus();
+    if (MessageWindowDrawable* window = MessageWindowObject()) {
+        window->SetVisible(g_WindowShown != 0);
+        window->Bar().Show(window->Bar().Exists() && BarLocked());
     }
-    switch (command) {
-        case CMD_EXIT:
-            return ExitCommand();
-        case CMD_FULLSCREEN:
-            TraceCommand(command, true);
-            ToggleFullScreen();
-            return 0;
-        case CMD_SKIP:
-            SkipCommand();
-            return 0;
-        case CMD_AUTO:
-            AutoCommand();
-            return 0;
-        case CMD_BACK_TO_MENU_UNUSED:
-        case CMD_SCREEN_2_SHORT:
-            TraceCommand(command, true);
-            return 0;
-        case CMD_PARAMETERS:
-            TraceCommand(command, true);
-            return 0;
-        default:
-            // The command's screen or subsystem is not part of this engine build yet: refused as when
-            // its screen is busy.
-            TraceCommand(command, false, "not available");
-            return 0;
-    }
+    platform::trace::Emit("hidewindow", {{"hidden", false}});
+    if (g_Renderer) g_Renderer->Redraw();
+    int x = 0, y = 0;
+    platform::Sys().GetCursorPos(x, y);
+    platform::Sys().Post(msg::MouseMove, 0, platform::MakePointParam(x, y));
+    if (g_AppState == APPSTATE_IDLE) SetStepTimer(0, STEP_REDRAW, 100);
 }
 
 void ResetInput() {
@@ -147,6 +207,12 @@ void ResetInput() {
     g_KeyBusy = 0;
     g_MouseMoveCounter = 0;
     g_QuitByScript = 0;
+    g_SkipKeyState = 0;
+    g_CursorHidden = 0;
+    g_HiddenFromState = 0;
+    ResetPointerInput();
+    ResetKeyInput();
+    RegisterInputState();
 }
 
 }  // namespace tsumugi

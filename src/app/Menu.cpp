@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/Input.h"
 #include "app/MenuBar.h"
 #include "app/Shell.h"
 #include "platform/Keys.h"
@@ -185,6 +186,7 @@ bool TranslateAccelerator(const platform::Message& m) {
         // (or a menu not built yet) pass through to their handler, which applies its own guards.
         const MenuItem* item = FindMenuItem(acc.command);
         if (item && MenuItemGrey(acc.command)) return true;
+        NoteAcceleratedKey(key);
         MainWndProc(platform::msg::Command, acc.command, 0);
         return true;
     }

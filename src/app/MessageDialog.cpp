@@ -1,41 +1,160 @@
 // ShowMessageDialog: the engine's modal message.  Before the renderer exists it is the system message
-// box; the in-game dialog drawn from "MSGDLG" takes over once the renderer and widgets are built.
+// box; afterwards the drawn dialog (MessageDialogPanel) is raised over the game and a modal loop pumps
+// messages until one of its buttons is clicked.
+#include <memory>
+
+#include "app/AppState.h"
+#include "app/CommandAvailability.h"
+#include "app/Input.h"
+#include "app/MessageDialogPanel.h"
 #include "app/Shell.h"
 #include "app/ShellServices.h"
+#include "gfx/Renderer.h"
 #include "platform/Platform.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
 #include "script/ScriptMachine.h"
 
 namespace tsumugi {
+
+MessageDialogPanel* g_ActiveDialog = nullptr;
+
 namespace {
+
+// One turn of the dialog's loop sleeps this long.
+constexpr uint32_t kDialogTurnMs = 100;
 
 const char* ButtonSetName(int buttonSet) {
     switch (buttonSet) {
-        case MB_SET_OKCANCEL: return "okcancel";
-        case MB_SET_YESNOCANCEL: return "yesnocancel";
-        case MB_SET_YESNO: return "yesno";
-        default: return "ok";
+        case MB_SET_OKCANCEL:
+            return "okcancel";
+        case MB_SET_YESNOCANCEL:
+            return "yesnocancel";
+        case MB_SET_YESNO:
+            return "yesno";
+        default:
+            return "ok";
     }
 }
 
 const char* AnswerName(int answer) {
     switch (answer) {
-        case DIALOG_OK: return "ok";
-        case DIALOG_CANCEL: return "cancel";
-        case DIALOG_YES: return "yes";
-        case DIALOG_NO: return "no";
-        default: return "none";
+        case DIALOG_OK:
+            return "ok";
+        case DIALOG_CANCEL:
+            return "cancel";
+        case DIALOG_YES:
+            return "yes";
+        case DIALOG_NO:
+            return "no";
+        default:
+            return "none";
     }
 }
 
 platform::MessageBoxButtons ToPlatformButtons(int buttonSet) {
     switch (buttonSet) {
-        case MB_SET_OKCANCEL: return platform::MessageBoxButtons::OkCancel;
-        case MB_SET_YESNOCANCEL: return platform::MessageBoxButtons::YesNoCancel;
-        case MB_SET_YESNO: return platform::MessageBoxButtons::YesNo;
-        default: return platform::MessageBoxButtons::Ok;
+        case MB_SET_OKCANCEL:
+            return platform::MessageBoxButtons::OkCancel;
+        case MB_SET_YESNOCANCEL:
+            return platform::MessageBoxButtons::YesNoCancel;
+        case MB_SET_YESNO:
+            return platform::MessageBoxButtons::YesNo;
+        default:
+            return platform::MessageBoxButtons::Ok;
     }
+}
+
+void TraceAnswer(const std::string& textUtf8, const std::string& captionUtf8, int buttonSet, int answer,
+                 const char* picture) {
+    platform::trace::Fields f = {{"text", textUtf8},
+                                 {"caption", captionUtf8},
+                                 {"buttons", ButtonSetName(buttonSet)},
+                                 {"answer", AnswerName(answer)}};
+    if (picture) f["dialog"] = picture;
+    platform::trace::Emit("msgbox", f);
+}
+
+// Takes the drawn dialog off the renderer however the loop is left (an automated run may end inside
+// it), so that no frame ever draws a dialog that is gone.
+struct DialogRegistration {
+    Overlay* previous;
+    explicit DialogRegistration(MessageDialogPanel* panel) : previous(g_PopupPanel) {
+        g_PopupPanel = panel;
+        g_ActiveDialog = panel;
+    }
+    ~DialogRegistration() {
+        g_PopupPanel = previous;
+        g_ActiveDialog = nullptr;
+    }
+    DialogRegistration(const DialogRegistration&) = delete;
+    DialogRegistration& operator=(const DialogRegistration&) = delete;
+};
+
+int RunDrawnDialog(MessageDialogPanel& panel, int buttonSet) {
+    auto& sys = platform::Sys();
+    // Build: the application is in the dialog's state and a running timer step waits.
+    const uint8_t savedState = g_AppState;
+    const int32_t savedStep = g_TimerStep;
+    const uint32_t savedInterval = g_TimerInterval;
+    if (savedStep != STEP_NONE) SetStepTimer(1, 0, 0);
+    SetAppState(APPSTATE_DIALOG);
+    UpdateMenus();
+
+    const uint8_t savedModal = g_ModalPrompt;
+    const uint8_t savedBusy = g_ScriptBusy;
+    const int32_t savedClick = g_ClickPending;
+    const uint8_t savedKeyBusy = g_KeyBusy;
+    // A pointer hidden above the message window (CURSORCLEAR) is shown for the dialog's buttons.
+    const bool cursorWasHidden = g_CursorHidden != 0;
+    if (cursorWasHidden) sys.ShowCursor(true);
+    g_ModalPrompt = 1;
+    g_ScriptBusy = 0;
+    g_ClickPending = 0;
+    g_KeyBusy = 0;
+    int answer = 0;
+    {
+        DialogRegistration registration(&panel);
+        g_Renderer->Redraw();
+        const DialogButton& first = panel.Buttons().front();
+        PushCursor(first.x + 8, first.y - 8, true);
+        nlohmann::ordered_json buttons = nlohmann::ordered_json::array();
+        for (const auto& b : panel.Buttons())
+            buttons.push_back({{"answer", AnswerName(b.answer)}, {"x", b.x}, {"y", b.y}});
+        platform::trace::Emit(
+            "dialog",
+            {{"picture", panel.PictureName()}, {"x", panel.X()}, {"y", panel.Y()}, {"buttons", buttons}});
+        while (panel.Result() == 0) {
+            if (const int scripted = sys.ScriptedDialogAnswer(ToPlatformButtons(buttonSet)); scripted != 0) {
+                panel.SetResult(scripted);
+                break;
+            }
+            if (!PumpMessages()) {
+                // The quit message was taken: the dialog is answered by its last button (No, Cancel or
+                // OK) and the quit goes back on the queue for the loop that owns it.
+                panel.SetResult(panel.Buttons().back().answer);
+                sys.PostQuit(0);
+                break;
+            }
+            if (panel.Result() != 0) break;
+            sys.Sleep(kDialogTurnMs);
+            if (g_MouseMoveCounter != 0) g_MouseMoveCounter = 0;
+        }
+        answer = panel.Result();
+    }
+    g_Renderer->Repaint();
+    g_ModalPrompt = savedModal;
+    g_ScriptBusy = savedBusy;
+    g_ClickPending = savedClick;
+    g_KeyBusy = savedKeyBusy;
+    PopCursor();
+
+    SetAppState(savedState);
+    UpdateMenus();
+    if (savedStep != STEP_NONE) SetStepTimer(0, savedStep, savedInterval);
+    g_Renderer->Redraw();
+    if (cursorWasHidden && g_CursorHidden) sys.ShowCursor(false);
+    return answer;
 }
 
 }  // namespace
@@ -45,11 +164,20 @@ int ShowMessageDialog(std::string_view text, std::string_view caption, int butto
     g_LastStopTime = sys.TimeMs();
     const std::string textUtf8 = platform::SjisToUtf8(text);
     const std::string captionUtf8 = platform::SjisToUtf8(caption);
+    if (g_Renderer && !g_ActiveDialog) {
+        auto panel = std::make_unique<MessageDialogPanel>(text, buttonSet, g_Renderer->ScreenWidth(),
+                                                          g_Renderer->ScreenHeight());
+        if (panel->Build()) {
+            const int answer = RunDrawnDialog(*panel, buttonSet);
+            TraceAnswer(textUtf8, captionUtf8, buttonSet, answer, panel->PictureName().c_str());
+            return answer;
+        }
+        // Without its picture the dialog would have nothing to click: the system box asks instead.
+        platform::trace::Emit("warning", {{"what", "dialog picture missing, the system box asks"},
+                                          {"picture", panel->PictureName()}});
+    }
     const int answer = sys.MessageBox(textUtf8, captionUtf8, ToPlatformButtons(buttonSet));
-    platform::trace::Emit("msgbox", {{"text", textUtf8},
-                                     {"caption", captionUtf8},
-                                     {"buttons", ButtonSetName(buttonSet)},
-                                     {"answer", AnswerName(answer)}});
+    TraceAnswer(textUtf8, captionUtf8, buttonSet, answer, nullptr);
     return answer;
 }
 

@@ -5,16 +5,23 @@
 
 #include "app/AppState.h"
 #include "app/Input.h"
+#include "app/Menu.h"
 #include "app/Settings.h"
 #include "app/Shell.h"
 #include "app/ShellServices.h"
+#include "gfx/Renderer.h"
 #include "platform/Keys.h"
 #include "platform/Trace.h"
+#include "script/LayoutTables.h"
+#include "script/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "sound/VoiceEntry.h"
+#include "text/BacklogRing.h"
 #include "text/ButtonBar.h"
 #include "text/FastForward.h"
 #include "text/MessageMode.h"
+#include "text/MessageWindow.h"
+#include "text/MessageWindowDrawable.h"
 #include "text/PageText.h"
 #include "text/WaitState.h"
 
@@ -54,12 +61,208 @@ void TraceModeCommand(uint16_t command, bool accepted, const char* why = nullptr
     platform::trace::Emit("menu", f);
 }
 
-// The current message may be skipped: read, or unread text may be skipped, or read-skip, or rewinding.
+// The right and middle buttons stop a running mode and make a requested one take its sign.
+void StopOrSignModes(const char* why) {
+    if (g_MessageMode == 1) {
+        EndFastForward();
+        SetMessageMode(0, why);
+    } else if (g_MessageMode == -1) {
+        SetMessageMode(0, why);
+    } else if (g_MessageMode == 2) {
+        SetMessageMode(1, why);
+    } else if (g_MessageMode == -2) {
+        SetMessageMode(-1, why);
+    }
+}
+
+bool g_MoveBusy = false;
+
+// The bar button (1..10) under a game-area point: the skip button only while the scenario allows
+// skipping, the save buttons only while it allows saving, the load buttons only while it allows loading.
+int BarButtonAt(int x, int y) {
+    for (int i = 0; i < kBarButtonCount; ++i) {
+        const BarButton& b = g_BarButtons[static_cast<size_t>(i)];
+        if (b[2] <= 0 || b[3] <= 0) continue;
+        if (x < b[0] || y < b[1] || x - b[0] >= b[2] || y - b[1] >= b[3]) continue;
+        const int number = i + 1;
+        if (number == 1 && !g_SkipAllowed) continue;
+        if ((number == 7 || number == 8) && !g_SaveAllowed) continue;
+        if ((number == 6 || number == 9) && !g_LoadAllowed) continue;
+        return number;
+    }
+    return 0;
+}
+
+// Flips an on/off option and writes it to the settings file at once.
+void ToggleOption(OptionKey key) {
+    SetOption(key, Option(key) != 0 ? 0 : 1);
+}
+
+void RunBarButton(int number) {
+    platform::trace::Emit("input", {{"what", "bar button"}, {"button", number}});
+    const bool slidesOut =
+        number == 1 || number == 3 || number == 5 || number == 6 || number == 7 || number == 9;
+    if (slidesOut && g_BarShown != 0 && !BarLocked()) SlideBarOut();
+    switch (number) {
+        case 1:
+            SkipCommand();
+            break;
+        case 2:
+            HideWindowCommand();
+            break;
+        case 3:
+            OnCommand(CMD_SETTINGS_1);
+            break;
+        case 4:
+            if (g_AppState != APPSTATE_BACKLOG && g_RewindPos == -2) ToggleOption(OptionKey::BACKLOGTYPE);
+            break;
+        case 5:
+            OnCommand(CMD_AUTO);
+            break;
+        case 6:
+            OnCommand(CMD_LOAD);
+            break;
+        case 7:
+            OnCommand(CMD_SAVE);
+            break;
+        case 8:
+            OnCommand(CMD_QUICK_SAVE);
+            break;
+        case 9:
+            OnCommand(CMD_QUICK_LOAD);
+            break;
+        case 10:
+            ToggleOption(OptionKey::WAKUBTNLOCK);
+            if (MessageWindowDrawable* window = MessageWindowObject()) {
+                ButtonBarStrip& bar = window->Bar();
+                if (!bar.Exists()) bar.Create();
+                bar.Show(g_WindowShown != 0 && (BarLocked() || g_BarShown != 0));
+            }
+            if (g_Renderer) g_Renderer->Redraw();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+int32_t g_PressedButton = 0;
+
 bool MessageMaySkip() {
     return g_MessageRead != 0 || Option(OptionKey::MIDOKU) != 0 || g_ReadSkip != 0 || g_RewindPos != -2;
 }
 
-}  // namespace
+void OnRightButtonDown() {
+    StopOrSignModes("the right button");
+}
+
+void OnRightButtonUp() {
+    if (g_WaitKind == 1) g_WaitKind = kWaitCut;
+    StopOrSignModes("the right button");
+    if (g_CommandBusy || g_ScriptBusy != 0 || g_WaitState == 1) return;
+    switch (g_AppState) {
+        case APPSTATE_SETTINGS1:
+        case APPSTATE_SETTINGS2:
+        case APPSTATE_SUBSCREEN:
+        case APPSTATE_LOAD_SCREEN:
+        case APPSTATE_SAVE_SCREEN:
+        case APPSTATE_KEYBOARD:
+        case APPSTATE_BACKLOG:
+            // These screens close on the right button; they come with their subsystems.
+            return;
+        default:
+            if (g_BarShown == 0) HideWindowCommand();
+            return;
+    }
+}
+
+void OnMiddleButtonUp() {
+    if (g_WaitKind == 1) g_WaitKind = kWaitCut;
+    StopOrSignModes("the middle button");
+    if (g_AppState == APPSTATE_BACKLOG || g_BarShown != 0) return;
+    switch (Option(OptionKey::WHEELBTN)) {
+        case 0:
+            OnCommand(CMD_SKIP);
+            break;
+        case 1:
+            OnCommand(CMD_SAVE);
+            break;
+        case 2:
+            OnCommand(CMD_SETTINGS_1);
+            break;
+        case 3:
+            OnCommand(CMD_QUICK_SAVE);
+            break;
+        case 5:
+            if (g_AppState != APPSTATE_KEYBOARD) OnCommand(CMD_EXIT);
+            break;
+        default:
+            platform::trace::Emit("input", {{"what", "middle button"}, {"action", "none"}});
+            break;
+    }
+}
+
+void OnWheel(int distance) {
+    if (distance == 0) return;
+    if (g_BarShown != 0 && !BarLocked()) SlideBarOut();
+    switch (g_AppState) {
+        case APPSTATE_LOAD_SCREEN:
+        case APPSTATE_SAVE_SCREEN:
+        case APPSTATE_BACKLOG:
+            // Scrolling the save and load screens and the backlog comes with those screens.
+            return;
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 17:
+        case 18:
+        case 19:
+        case 22:
+        case 23:
+        case 24:
+            return;
+        default:
+            break;
+    }
+    if (!g_BacklogRecording) return;
+    if (distance < 0) {
+        if (ScriptWaitsAtMessage()) PostClick();
+    } else {
+        OnCommand(CMD_REWIND);
+    }
+}
+
+void OnPointerMove(int x, int y) {
+    if (g_MoveBusy || g_AppState != APPSTATE_IDLE || !g_WindowShown) return;
+    g_MoveBusy = true;
+    const int32_t height = g_Renderer ? g_Renderer->ScreenHeight() : 600;
+    const bool inStrip = y >= height - kBarHeight && y < height && x >= 0;
+    if (!BarLocked()) {
+        if (inStrip && g_BarShown == 0)
+            SlideBarIn();
+        else if (!inStrip && g_BarShown != 0)
+            SlideBarOut();
+    }
+    if (Option(OptionKey::CURSORCLEAR) != 0) {
+        const MessageWindowDrawable* window = MessageWindowObject();
+        const bool above = window && y < window->Y();
+        if (above && !g_CursorHidden) {
+            g_CursorHidden = 1;
+            platform::Sys().ShowCursor(false);
+        } else if (!above && g_CursorHidden) {
+            g_CursorHidden = 0;
+            platform::Sys().ShowCursor(true);
+        }
+    }
+    g_MoveBusy = false;
+}
+
+void ResetPointerInput() {
+    g_MoveBusy = false;
+    g_PressedButton = 0;
+}
 
 bool ScriptWaitsAtMessage() {
     return g_AppState == APPSTATE_IDLE && g_ScriptBusy == 0 && g_RunMessageLoop != 0;
@@ -76,7 +279,7 @@ void OnLeftButtonDown(int x, int y) {
     if ((g_MessageMode == 1 || g_MessageMode == -1) && g_WindowActive && g_AppState == APPSTATE_IDLE)
         StopRunningMode("a click");
     if (g_AppState != APPSTATE_IDLE) return;
-    // The bar's buttons under the pointer come with the interface widgets.
+    g_PressedButton = g_WindowShown && !(x == -1 && y == -1) ? BarButtonAt(x, y) : 0;
     const bool waiting = g_WaitKind != 0 || g_WaitState != 0;
     if (g_MessageMode == 0 && !waiting && g_ClickPending == 0 && g_BarShown == 0) g_ClickPending = 1;
 }
@@ -91,6 +294,14 @@ void OnLeftButtonUp(int x, int y, uint32_t messageTime) {
         if (g_MessageMode == -2) SetMessageMode(-1, "a click");
     }
     if (g_AppState == APPSTATE_IDLE) {
+        // A click that began and ended on a bar button runs the button instead of advancing.
+        const int pressed = g_PressedButton;
+        g_PressedButton = 0;
+        if (pressed != 0 && !(x == -1 && y == -1) && BarButtonAt(x, y) == pressed) {
+            g_ClickPending = 0;
+            RunBarButton(pressed);
+            return;
+        }
         if (g_TimerStep == STEP_REDRAW) SetStepTimer(1, 0, 0);
         const bool armed = g_ClickPending != 0;
         if (armed && (g_BarShown == 0 || g_HeldSkip == 1)) {
@@ -100,6 +311,15 @@ void OnLeftButtonUp(int x, int y, uint32_t messageTime) {
                 RunScript();
             }
         }
+        return;
+    }
+    if (g_AppState == APPSTATE_WINDOW_HIDDEN) {
+        g_ClickPending = 0;
+        ShowHiddenWindow();
+        return;
+    }
+    if (g_AppState == 19) {
+        SetAppState(g_HiddenFromState);
         return;
     }
     // A click made up by the program in AppState 2 completes the suspended instruction (the scenario's

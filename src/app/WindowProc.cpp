@@ -3,6 +3,7 @@
 #include "app/Input.h"
 #include "app/Menu.h"
 #include "app/MenuBar.h"
+#include "app/MessageDialogPanel.h"
 #include "app/Settings.h"
 #include "app/Shell.h"
 #include "app/ShellServices.h"
@@ -92,7 +93,7 @@ intptr_t OnCloseRequest() {
     const bool menuOrAllowedState = g_MenuEnabled || g_AppState == APPSTATE_LOAD_SCREEN ||
                                     g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_SETTINGS1 ||
                                     g_AppState == APPSTATE_SETTINGS2;
-    if (g_ScriptBusy != 0 || g_MenuOpen || !menuOrAllowedState) {
+    if (g_ScriptBusy != 0 || g_MenuOpen || !menuOrAllowedState || g_ActiveDialog) {
         platform::trace::Emit("close",
                               {{"refused", true}, {"scriptBusy", g_ScriptBusy}, {"appState", g_AppState}});
         return -1;

@@ -140,6 +140,13 @@ class Platform {
     // Returns MessageBoxOk / Cancel / Yes / No.
     virtual int MessageBox(const std::string& textUtf8, const std::string& captionUtf8,
                            MessageBoxButtons buttons) = 0;
+    // The answer an automated run has scripted for the engine's own (drawn) dialog, asked once per turn
+    // of the dialog's loop; 0 when there is none and the player must click a button.  Back-ends with a
+    // real player have none.
+    virtual int ScriptedDialogAnswer(MessageBoxButtons buttons) {
+        (void)buttons;
+        return 0;
+    }
 
     // --- Text input for the input field (composition arrives as messages).
     virtual void StartTextInput() = 0;

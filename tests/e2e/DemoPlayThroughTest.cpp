@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -42,8 +43,18 @@ class DemoCopy {
         std::filesystem::copy(
             TSUMUGI_DEMO_DIR, m_dir.Path(),
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        if (const char* previous = std::getenv("TSUMUGI_LOCK_DIR")) m_previousLockDir = previous;
         ::setenv("TSUMUGI_LOCK_DIR", m_dir.Path().c_str(), 1);
     }
+    // The lock folder goes with the copy; the tests after this one lock where they did before.
+    ~DemoCopy() {
+        if (m_previousLockDir)
+            ::setenv("TSUMUGI_LOCK_DIR", m_previousLockDir->c_str(), 1);
+        else
+            ::unsetenv("TSUMUGI_LOCK_DIR");
+    }
+    DemoCopy(const DemoCopy&) = delete;
+    DemoCopy& operator=(const DemoCopy&) = delete;
     const std::string& Path() const { return m_dir.Path(); }
     std::string PathOf(const std::string& name) const { return m_dir.PathOf(name); }
 
@@ -55,6 +66,7 @@ class DemoCopy {
 
   private:
     TempDir m_dir;
+    std::optional<std::string> m_previousLockDir;
 };
 
 std::string Script(const std::string& name) {

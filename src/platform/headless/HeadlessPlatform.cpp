@@ -464,22 +464,29 @@ void HeadlessPlatform::SetCursorPos(int x, int y) {
     m_cursorY = y;
 }
 
+int HeadlessPlatform::TakeAnswer(MessageBoxButtons buttons) {
+    if (m_answers.empty()) return 0;
+    const std::vector<int> ids = ButtonIds(buttons);
+    const int wanted = m_answers.front();
+    m_answers.pop_front();
+    if (std::find(ids.begin(), ids.end(), wanted) != ids.end()) return wanted;
+    trace::Emit("warning",
+                {{"what", "scripted answer is not a button of this box"}, {"buttons", ButtonsName(buttons)}});
+    return 0;
+}
+
 int HeadlessPlatform::MessageBox(const std::string& /*textUtf8*/, const std::string& /*captionUtf8*/,
                                  MessageBoxButtons buttons) {
-    // Answers scripted up to now belong to this box.
+    // Answers scripted up to now belong to this box; unanswered, it takes its first button.
     RunDueCommands(false);
-    const std::vector<int> ids = ButtonIds(buttons);
-    int answer = ids.front();
-    if (!m_answers.empty()) {
-        const int wanted = m_answers.front();
-        m_answers.pop_front();
-        if (std::find(ids.begin(), ids.end(), wanted) != ids.end())
-            answer = wanted;
-        else
-            trace::Emit("warning", {{"what", "scripted answer is not a button of this box"},
-                                    {"buttons", ButtonsName(buttons)}});
-    }
-    return answer;
+    const int answer = TakeAnswer(buttons);
+    return answer != 0 ? answer : ButtonIds(buttons).front();
+}
+
+int HeadlessPlatform::ScriptedDialogAnswer(MessageBoxButtons buttons) {
+    if (m_ended) return 0;
+    RunDueCommands(false);
+    return TakeAnswer(buttons);
 }
 
 bool HeadlessPlatform::OpenWithDesktop(const std::string& pathOrUrl) {

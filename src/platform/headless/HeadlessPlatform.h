@@ -79,6 +79,8 @@ class HeadlessPlatform : public Platform {
 
     int MessageBox(const std::string& textUtf8, const std::string& captionUtf8,
                    MessageBoxButtons buttons) override;
+    // A scripted `answer` waiting for the drawn dialog (consumed); 0 when none is queued.
+    int ScriptedDialogAnswer(MessageBoxButtons buttons) override;
 
     void StartTextInput() override { m_textInput = true; }
     void StopTextInput() override { m_textInput = false; }
@@ -118,6 +120,8 @@ class HeadlessPlatform : public Platform {
     // blocked with an empty queue, the only moment a `wait idle` can be satisfied.
     void RunDueCommands(bool blocked);
     void RunCommand(const ScriptCommand& cmd);
+    // Takes the first queued answer; one that is no button of `buttons` is reported and gives 0.
+    int TakeAnswer(MessageBoxButtons buttons);
     void Enqueue(uint32_t message, uintptr_t wParam, intptr_t lParam, uint64_t time);
     const TimerState* EarliestDueTimer() const;
     bool TakeDueTimer(Message& out);

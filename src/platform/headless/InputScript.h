@@ -11,6 +11,7 @@
 //   keydown NAME / keyup NAME
 //   menu NUMBER          choose a menu command
 //   answer yes|no|ok|cancel   the answer to the next message box (unanswered boxes take their first button)
+//                        or to the next drawn dialog (which otherwise waits for a click on a button)
 //   focus on|off         the window gains or loses the focus
 //   frame FILE.png       write the last presented frame
 //   state FILE.json      write a snapshot of the engine state

@@ -1,0 +1,178 @@
+// The demo game on the SDL back-end (offscreen video driver): its first scenes play in real time up to
+// the first click-wait, whose composed frame must be the headless run's, and a click pushed as the
+// window system delivers it moves on to the second page.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/Menu.h"
+#include "app/MessageDialogPanel.h"
+#include "app/Shell.h"
+#include "platform/Trace.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "support/FrameCheck.h"
+#include "support/HeadlessRun.h"
+#include "support/RestFrameRecorder.h"
+#include "support/TempDir.h"
+
+#ifdef TSUMUGI_DEMO_DIR
+
+namespace tsumugi::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A fresh copy of the built demo game with a lock folder of its own (put back afterwards).
+class DemoCopy {
+  public:
+    DemoCopy() {
+        std::filesystem::copy(TSUMUGI_DEMO_DIR, m_dir.Path(), std::filesystem::copy_options::recursive);
+        if (const char* previous = std::getenv("TSUMUGI_LOCK_DIR")) m_previousLockDir = previous;
+        ::setenv("TSUMUGI_LOCK_DIR", m_dir.Path().c_str(), 1);
+    }
+    ~DemoCopy() {
+        if (m_previousLockDir)
+            ::setenv("TSUMUGI_LOCK_DIR", m_previousLockDir->c_str(), 1);
+        else
+            ::unsetenv("TSUMUGI_LOCK_DIR");
+    }
+    DemoCopy(const DemoCopy&) = delete;
+    DemoCopy& operator=(const DemoCopy&) = delete;
+    const std::string& Path() const { return m_dir.Path(); }
+
+  private:
+    TempDir m_dir;
+    std::optional<std::string> m_previousLockDir;
+};
+
+// The place of the "yes" button of the last drawn dialog in the trace, if one was raised.
+std::optional<std::pair<int, int>> YesButton(const std::string& tracePath) {
+    std::optional<std::pair<int, int>> place;
+    std::istringstream lines(Slurp(tracePath));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("\"ev\":\"dialog\"") == std::string::npos) continue;
+        const auto e = nlohmann::json::parse(line, nullptr, false);
+        if (e.is_discarded()) continue;
+        for (const auto& b : e["buttons"]) {
+            if (b.value("answer", "") == "yes") place = std::make_pair(b.value("x", 0), b.value("y", 0));
+        }
+    }
+    return place;
+}
+
+void PushClick(int x, int y) {
+    for (const bool down : {true, false}) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+}
+
+TEST(SdlDemo, TheFirstPageLooksAsInTheHeadlessRunAndAClickTurnsIt) {
+    std::vector<uint32_t> reference;
+    int referenceHeight = 0;
+    {
+        DemoCopy demo;
+        RunOptions options;
+        options.inputScript = "wait idle\n";
+        const RunResult headless = RunHeadless(demo.Path(), options);
+        ASSERT_EQ(headless.exitCode, 0) << headless.failure;
+        reference = headless.platform->LastFrame();
+        referenceHeight = headless.platform->FrameHeight();
+    }
+
+    DemoCopy demo;
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    TempDir out;
+    const std::string tracePath = out.PathOf("trace.jsonl");
+    std::string error;
+    platform::SdlPlatformOptions sdlOptions;
+    sdlOptions.acceleratedPresentation = false;
+    auto sdl = platform::CreateSdlPlatform(sdlOptions, &error);
+    if (!sdl) GTEST_SKIP() << "no SDL video under the offscreen driver: " << error;
+    RestFrameRecorder recorder(*sdl);
+    ASSERT_TRUE(platform::trace::Open(tracePath));
+    platform::SetPlatform(&recorder);
+
+    std::atomic<bool> done{false}, rested{false}, advanced{false};
+    std::thread player([&] {
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        // The title card and the first cross-fade take a few seconds of real time.
+        for (int i = 0; i < 600 && !done && !rested; ++i) {
+            rested = recorder.RestFrame(pixels, w, h);
+            std::this_thread::sleep_for(100ms);
+        }
+        for (int attempt = 0; rested && attempt < 20 && !done && !advanced; ++attempt) {
+            PushClick(400, 300 + kMenuBarHeight);
+            for (int i = 0; i < 10 && !advanced; ++i) {
+                std::this_thread::sleep_for(100ms);
+                advanced = Slurp(tracePath).find("\"message\":2") != std::string::npos;
+            }
+        }
+        // The close button, then "yes" on the game's own quit dialog once it is up.
+        while (!done) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            std::this_thread::sleep_for(300ms);
+            if (const auto yes = YesButton(tracePath))
+                PushClick(yes->first + kDialogButtonWidth / 2,
+                          yes->second + kDialogButtonHeight / 2 + kMenuBarHeight);
+        }
+    });
+    EngineOptions options;
+    options.gameDir = demo.Path();
+    const auto previousDir = std::filesystem::current_path();
+    const int code = RunEngine(options);
+    std::filesystem::current_path(previousDir);
+    done = true;
+    player.join();
+    platform::SetPlatform(nullptr);
+    platform::trace::Close();
+
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(rested) << "the SDL run never came to its first click-wait";
+    std::vector<uint32_t> frame;
+    int width = 0, height = 0;
+    ASSERT_TRUE(recorder.RestFrame(frame, width, height));
+    sdl.reset();
+    ASSERT_EQ(width, 800);
+    ASSERT_EQ(height, referenceHeight);
+    const std::string mismatch =
+        CheckFrame("sdl-demo-first-page", frame, width, height, FrameHash(reference, 800, height));
+    // On a mismatch the headless frame is written beside the SDL one, for a look at both.
+    if (!mismatch.empty()) CheckFrame("sdl-demo-first-page-headless", reference, 800, height, "");
+    EXPECT_EQ(mismatch, "") << "the SDL run composed another first page than the headless run";
+    EXPECT_TRUE(advanced) << "the pushed click turned the page";
+}
+
+}  // namespace
+}  // namespace tsumugi::test
+
+#endif  // TSUMUGI_DEMO_DIR

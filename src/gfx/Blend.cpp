@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TSUMUGI_BLEND_AVX2 1
+#endif
 
 namespace tsumugi::blend {
 namespace {
@@ -99,6 +103,55 @@ void OverRowSse2(uint32_t* dst, const uint32_t* src, size_t count, uint32_t colo
 
 #endif
 
+#if defined(TSUMUGI_BLEND_AVX2)
+
+// The same arithmetic as the SSE2 path, eight pixels at a time on processors with AVX2 (chosen at run
+// time).  Unpacking and packing work within each 128-bit half, so pixel order is kept.
+__attribute__((target("avx2"))) inline __m256i Div255Biased8(__m256i t) {
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
+}
+
+__attribute__((target("avx2"))) inline __m256i OverLanes8(__m256i s, __m256i d) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m256i ia = _mm256_xor_si256(a, _mm256_set1_epi16(0xFF));
+    const __m256i x = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, ia)),
+                                       _mm256_set1_epi16(128));
+    return Div255Biased8(x);
+}
+
+__attribute__((target("avx2"))) void OverRowAvx2(uint32_t* dst, const uint32_t* src, size_t count,
+                                                 uint32_t colour) {
+    const bool modulate = colour != 0xFFFFFFFFu;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colourLanes = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i bias = _mm256_set1_epi16(128);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i alpha = _mm256_and_si256(s, alphaMask);
+        if (_mm256_testz_si256(s, alphaMask)) continue;
+        if (!modulate && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        __m256i sLo = _mm256_unpacklo_epi8(s, zero);
+        __m256i sHi = _mm256_unpackhi_epi8(s, zero);
+        if (modulate) {
+            sLo = Div255Biased8(_mm256_add_epi16(_mm256_mullo_epi16(sLo, colourLanes), bias));
+            sHi = Div255Biased8(_mm256_add_epi16(_mm256_mullo_epi16(sHi, colourLanes), bias));
+        }
+        const __m256i lo = OverLanes8(sLo, _mm256_unpacklo_epi8(d, zero));
+        const __m256i hi = OverLanes8(sHi, _mm256_unpackhi_epi8(d, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_or_si256(_mm256_packus_epi16(lo, hi), alphaMask));
+    }
+    OverRowSse2(dst + i, src + i, count - i, colour);
+}
+
+#endif
+
 #if !defined(__SSE2__)
 void OverRowScalar(uint32_t* dst, const uint32_t* src, size_t count, uint32_t colour) {
     if (colour == 0xFFFFFFFFu) {
@@ -115,6 +168,13 @@ void OverRowScalar(uint32_t* dst, const uint32_t* src, size_t count, uint32_t co
 #endif
 
 inline void OverRowAny(uint32_t* dst, const uint32_t* src, size_t count, uint32_t colour) {
+#if defined(TSUMUGI_BLEND_AVX2)
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2) {
+        OverRowAvx2(dst, src, count, colour);
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     OverRowSse2(dst, src, count, colour);
 #else

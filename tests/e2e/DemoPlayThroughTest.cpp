@@ -18,59 +18,20 @@
 
 #include "app/Settings.h"
 #include "lib/PngCodec.h"
+#include "support/DemoCopy.h"
 #include "support/FrameCheck.h"
 #include "support/GameFolder.h"
 #include "support/HeadlessRun.h"
 #include "support/TempDir.h"
+#include "support/ToolRunner.h"
 
 #ifdef TSUMUGI_DEMO_DIR
 
 namespace tsumugi::test {
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A copy of the built demo game in a folder of its own, with its own lock folder, so that runs side by
-// side never meet.
-class DemoCopy {
-  public:
-    DemoCopy() {
-        std::filesystem::copy(
-            TSUMUGI_DEMO_DIR, m_dir.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        if (const char* previous = std::getenv("TSUMUGI_LOCK_DIR")) m_previousLockDir = previous;
-        ::setenv("TSUMUGI_LOCK_DIR", m_dir.Path().c_str(), 1);
-    }
-    // The lock folder goes with the copy; the tests after this one lock where they did before.
-    ~DemoCopy() {
-        if (m_previousLockDir)
-            ::setenv("TSUMUGI_LOCK_DIR", m_previousLockDir->c_str(), 1);
-        else
-            ::unsetenv("TSUMUGI_LOCK_DIR");
-    }
-    DemoCopy(const DemoCopy&) = delete;
-    DemoCopy& operator=(const DemoCopy&) = delete;
-    const std::string& Path() const { return m_dir.Path(); }
-    std::string PathOf(const std::string& name) const { return m_dir.PathOf(name); }
-
-    // Changes one key of the fresh installation's settings file "DDEMO".
-    void Setting(OptionKey key, long value) const {
-        const std::string text = SettingsTextWith(Slurp(PathOf("DDEMO")), key, value);
-        std::ofstream(PathOf("DDEMO"), std::ios::binary) << text;
-    }
-
-  private:
-    TempDir m_dir;
-    std::optional<std::string> m_previousLockDir;
-};
-
 std::string Script(const std::string& name) {
-    return Slurp(std::string(TSUMUGI_TEST_SOURCE_DIR) + "/e2e/scripts/" + name);
+    return ReadWholeFile(std::string(TSUMUGI_TEST_SOURCE_DIR) + "/e2e/scripts/" + name);
 }
 
 // The run as a list of steps: "bg NAME" whenever the background (shown or incoming) changes, and
@@ -137,7 +98,7 @@ class DemoPlayThrough : public ::testing::TestWithParam<PlayCase> {};
 
 TEST_P(DemoPlayThrough, RunsFromStartToEndThroughEveryScene) {
     const PlayCase& c = GetParam();
-    DemoCopy game;
+    DemoCopy game(TSUMUGI_DEMO_DIR);
     if (c.readUnread) game.Setting(OptionKey::MIDOKU, 1);
     RunOptions options;
     options.inputScript = Script(c.script);
@@ -166,11 +127,11 @@ INSTANTIATE_TEST_SUITE_P(Demo, DemoPlayThrough,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DemoPlayThrough, SkipModeDropsTheTransitionsThatNormalModeAnimates) {
-    DemoCopy normalGame;
+    DemoCopy normalGame(TSUMUGI_DEMO_DIR);
     RunOptions normal;
     normal.inputScript = Script("demo-normal.txt");
     const RunResult played = RunHeadless(normalGame.Path(), normal);
-    DemoCopy skipGame;
+    DemoCopy skipGame(TSUMUGI_DEMO_DIR);
     skipGame.Setting(OptionKey::MIDOKU, 1);
     RunOptions skip;
     skip.inputScript = Script("demo-skip.txt");
@@ -208,7 +169,7 @@ struct FrameCase {
 };
 
 TEST(DemoPlayThrough, FramesAtChosenPagesMatchTheirReferences) {
-    DemoCopy game;
+    DemoCopy game(TSUMUGI_DEMO_DIR);
     RunOptions options;
     options.inputScript = Script("demo-normal.txt");
     const RunResult run = RunHeadless(game.Path(), options);
@@ -221,7 +182,7 @@ TEST(DemoPlayThrough, FramesAtChosenPagesMatchTheirReferences) {
         {"demo-shooting-star", "93c8555bf32e2e2f"},  // page 29: the event picture with its composed part
     };
     for (const auto& f : frames) {
-        const std::string bytes = Slurp(game.PathOf(std::string(f.file) + ".png"));
+        const std::string bytes = ReadWholeFile(game.PathOf(std::string(f.file) + ".png"));
         ASSERT_FALSE(bytes.empty()) << f.file << " was not written";
         std::string error;
         const auto image =

@@ -18,15 +18,18 @@
 #include <utility>
 #include <vector>
 
+#include "SdlEvents.h"
 #include "app/Menu.h"
 #include "app/MessageDialogPanel.h"
 #include "app/Shell.h"
 #include "platform/Trace.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "support/DemoCopy.h"
 #include "support/FrameCheck.h"
 #include "support/HeadlessRun.h"
 #include "support/RestFrameRecorder.h"
 #include "support/TempDir.h"
+#include "support/ToolRunner.h"
 
 #ifdef TSUMUGI_DEMO_DIR
 
@@ -35,40 +38,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A fresh copy of the built demo game with a lock folder of its own (put back afterwards).
-class DemoCopy {
-  public:
-    DemoCopy() {
-        std::filesystem::copy(TSUMUGI_DEMO_DIR, m_dir.Path(), std::filesystem::copy_options::recursive);
-        if (const char* previous = std::getenv("TSUMUGI_LOCK_DIR")) m_previousLockDir = previous;
-        ::setenv("TSUMUGI_LOCK_DIR", m_dir.Path().c_str(), 1);
-    }
-    ~DemoCopy() {
-        if (m_previousLockDir)
-            ::setenv("TSUMUGI_LOCK_DIR", m_previousLockDir->c_str(), 1);
-        else
-            ::unsetenv("TSUMUGI_LOCK_DIR");
-    }
-    DemoCopy(const DemoCopy&) = delete;
-    DemoCopy& operator=(const DemoCopy&) = delete;
-    const std::string& Path() const { return m_dir.Path(); }
-
-  private:
-    TempDir m_dir;
-    std::optional<std::string> m_previousLockDir;
-};
-
 // The place of the "yes" button of the last drawn dialog in the trace, if one was raised.
 std::optional<std::pair<int, int>> YesButton(const std::string& tracePath) {
     std::optional<std::pair<int, int>> place;
-    std::istringstream lines(Slurp(tracePath));
+    std::istringstream lines(ReadWholeFile(tracePath));
     for (std::string line; std::getline(lines, line);) {
         if (line.find("\"ev\":\"dialog\"") == std::string::npos) continue;
         const auto e = nlohmann::json::parse(line, nullptr, false);
@@ -80,24 +53,11 @@ std::optional<std::pair<int, int>> YesButton(const std::string& tracePath) {
     return place;
 }
 
-void PushClick(int x, int y) {
-    for (const bool down : {true, false}) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
-}
-
 TEST(SdlDemo, TheFirstPageLooksAsInTheHeadlessRunAndAClickTurnsIt) {
     std::vector<uint32_t> reference;
     int referenceHeight = 0;
     {
-        DemoCopy demo;
+        DemoCopy demo(TSUMUGI_DEMO_DIR);
         RunOptions options;
         options.inputScript = "wait idle\n";
         const RunResult headless = RunHeadless(demo.Path(), options);
@@ -106,7 +66,7 @@ TEST(SdlDemo, TheFirstPageLooksAsInTheHeadlessRunAndAClickTurnsIt) {
         referenceHeight = headless.platform->FrameHeight();
     }
 
-    DemoCopy demo;
+    DemoCopy demo(TSUMUGI_DEMO_DIR);
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     TempDir out;
     const std::string tracePath = out.PathOf("trace.jsonl");
@@ -132,14 +92,12 @@ TEST(SdlDemo, TheFirstPageLooksAsInTheHeadlessRunAndAClickTurnsIt) {
             PushClick(400, 300 + kMenuBarHeight);
             for (int i = 0; i < 10 && !advanced; ++i) {
                 std::this_thread::sleep_for(100ms);
-                advanced = Slurp(tracePath).find("\"message\":2") != std::string::npos;
+                advanced = ReadWholeFile(tracePath).find("\"message\":2") != std::string::npos;
             }
         }
         // The close button, then "yes" on the game's own quit dialog once it is up.
         while (!done) {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            PushCloseRequest();
             std::this_thread::sleep_for(300ms);
             if (const auto yes = YesButton(tracePath))
                 PushClick(yes->first + kDialogButtonWidth / 2,

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "SdlEvents.h"
 #include "app/Menu.h"
 #include "app/Shell.h"
 #include "platform/Trace.h"
@@ -26,37 +27,18 @@
 #include "support/RestFrameRecorder.h"
 #include "support/ScenarioSource.h"
 #include "support/TempDir.h"
+#include "support/ToolRunner.h"
 
 namespace tsumugi::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 size_t Count(const std::string& text, const std::string& needle) {
     size_t n = 0;
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
         ++n;
     return n;
-}
-
-void PushClick(int x, int y) {
-    for (const bool down : {true, false}) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
 }
 
 const char kTwoPages[] = R"(
@@ -106,13 +88,11 @@ TEST(SdlInput, TheFirstClickWaitComposesTheHeadlessFrameAndAClickAdvances) {
             PushClick(400, 300 + kMenuBarHeight);
             for (int i = 0; i < 10 && !advanced; ++i) {
                 std::this_thread::sleep_for(100ms);
-                advanced = Slurp(tracePath).find("次のページ") != std::string::npos;
+                advanced = ReadWholeFile(tracePath).find("次のページ") != std::string::npos;
             }
         }
         while (!done) {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            PushCloseRequest();
             std::this_thread::sleep_for(300ms);
         }
     });
@@ -137,7 +117,7 @@ TEST(SdlInput, TheFirstClickWaitComposesTheHeadlessFrameAndAClickAdvances) {
     EXPECT_EQ(FrameHash(frame, width, height), FrameHash(reference, 800, 600 + kMenuBarHeight))
         << "the SDL run composed another frame than the headless run";
     EXPECT_TRUE(advanced) << "the pushed click advanced the page";
-    const std::string trace = Slurp(tracePath);
+    const std::string trace = ReadWholeFile(tracePath);
     EXPECT_GE(Count(trace, "\"ev\":\"input\",\"what\":\"left up\""), 1u);
 }
 

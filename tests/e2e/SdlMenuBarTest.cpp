@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "SdlEvents.h"
 #include "app/Menu.h"
 #include "app/MenuBar.h"
 #include "app/Settings.h"
@@ -21,39 +22,20 @@
 #include "platform/sdl/SdlPlatform.h"
 #include "support/GameFolder.h"
 #include "support/TempDir.h"
+#include "support/ToolRunner.h"
 
 namespace tsumugi::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Waits until the trace file holds `needle` (the engine writes and flushes it line by line).
 bool WaitForTrace(const std::string& path, const std::string& needle, std::atomic<bool>& done) {
     for (int i = 0; i < 600 && !done; ++i) {
-        if (Slurp(path).find(needle) != std::string::npos) return true;
+        if (ReadWholeFile(path).find(needle) != std::string::npos) return true;
         std::this_thread::sleep_for(100ms);
     }
     return false;
-}
-
-void PushClick(int x, int y) {
-    for (const bool down : {true, false}) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
 }
 
 TEST(SdlMenuBar, AClickOnTheStripOpensAPopUpAndAClickOnAnItemRunsItsCommand) {
@@ -94,15 +76,13 @@ TEST(SdlMenuBar, AClickOnTheStripOpensAPopUpAndAClickOnAnItemRunsItsCommand) {
             PushClick(itemX, itemY);
             for (int i = 0; i < 20 && !toggled; ++i) {
                 std::this_thread::sleep_for(100ms);
-                toggled = Slurp(tracePath).find("\"ev\":\"fullscreen\",\"on\":true,\"refused\":false") !=
-                          std::string::npos;
+                toggled = ReadWholeFile(tracePath).find(
+                              "\"ev\":\"fullscreen\",\"on\":true,\"refused\":false") != std::string::npos;
             }
         }
         // Then close the window, answered through the message box fallback.
         while (!done) {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            PushCloseRequest();
             std::this_thread::sleep_for(300ms);
         }
     });
@@ -121,7 +101,7 @@ TEST(SdlMenuBar, AClickOnTheStripOpensAPopUpAndAClickOnAnItemRunsItsCommand) {
     EXPECT_TRUE(rested);
     EXPECT_TRUE(toggled);
     bool opened = false, chosen = false, command = false, fullScreen = false;
-    for (std::istringstream lines(Slurp(tracePath)); !lines.eof();) {
+    for (std::istringstream lines(ReadWholeFile(tracePath)); !lines.eof();) {
         std::string line;
         std::getline(lines, line);
         if (line.empty()) continue;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "SdlEvents.h"
 #include "app/Shell.h"
 #include "platform/Trace.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -35,9 +36,7 @@ TEST(SdlStartup, StartsAndEndsOnACloseRequest) {
     std::thread closer([&] {
         while (!done) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            PushCloseRequest();
         }
     });
     EngineOptions options;

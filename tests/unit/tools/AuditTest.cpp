@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ToolRunner.h"
+#include "support/ToolRunner.h"
 #include "lib/GameAudit.h"
 #include "lib/OggSample.h"
 #include "lib/PngCodec.h"

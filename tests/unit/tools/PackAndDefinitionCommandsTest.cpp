@@ -2,10 +2,6 @@
 // texts, and bad input refused with one line on stderr and a non-zero exit.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -16,56 +12,24 @@
 #include "lib/PackedWriter.h"
 #include "lib/SamplePicture.h"
 #include "support/TempDir.h"
+#include "support/ToolRunner.h"
 
 namespace tsumugi::tool {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using test::IsOneLine;
+using test::RunTool;
+using test::ToolRun;
 
 std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs tsumugi-tool with `args`, standard output and error captured in files of `dir`.
-ToolRun RunTool(const test::TempDir& dir, const std::vector<std::string>& args) {
-    const std::string binary = TSUMUGI_BINARY_DIR "/tools/tsumugi-tool";
-    const std::string outPath = dir.PathOf(".stdout"), errPath = dir.PathOf(".stderr");
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
-        ::execv(binary.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ToolRun run;
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadAll(outPath);
-    run.err = ReadAll(errPath);
-    return run;
+    return test::ReadWholeFile(path);
 }
 
 Bytes ReadBytes(const std::string& path) {
     const std::string s = ReadAll(path);
     return Bytes(s.begin(), s.end());
-}
-
-bool IsOneLine(const std::string& s) {
-    return !s.empty() && s.find('\n') == s.size() - 1;
 }
 
 TEST(PackCommands, PackThenUnpackGivesTheInputBackForEveryMethod) {

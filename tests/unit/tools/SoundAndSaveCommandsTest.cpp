@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ToolRunner.h"
+#include "support/ToolRunner.h"
 #include "gfx/LayerRecord.h"
 #include "save/FlagFiles.h"
 #include "save/GlobalFlags.h"

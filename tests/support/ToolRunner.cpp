@@ -1,4 +1,4 @@
-#include "ToolRunner.h"
+#include "support/ToolRunner.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -73,6 +73,21 @@ prefixed FuzzPictureArchives 01 "$work/ST.CGF"
 prefixed FuzzPictureArchives 02 "$work/EVB.CGF"
 prefixed FuzzPictureArchives 03 "$work/EVINFO.BIN"
 
+run_tool asm tests/unit/tools/AllOpcodes.tsa "$work/all.bin"
+seed FuzzScenarioRoundTrip "$work/all.bin"
+run_tool mkogg --seconds 0.05 "$work/a.ogg"
+run_tool mkogg --seconds 0.05 --channels 2 --hz 660 "$work/b.ogg"
+run_tool mkvoice "$work/CH01.SUD" "$work/a.ogg" "$work/b.ogg"
+run_tool mkvoicelist "$work/VOICE.LST" 'VOICE\CH01.SUD' 'VOICE\CH02.SUD'
+run_tool mkprobe --format 22050,16,1 "$work"
+seed FuzzVoiceFiles "$work/CH01.SUD"
+seed FuzzVoiceFiles "$work/VOICE.LST"
+for f in "$work"/VOICES/*.wav; do seed FuzzVoiceFiles "$f"; done
+printf 'TSDM\001\002\003\004\005\006\007\010' >"$work/SaveData.QSV"
+seed FuzzSaveFiles "$work/SaveData.QSV"
+head -c 400 /dev/zero | tr '\0' '\1' >"$work/f_data.flg"
+seed FuzzSaveFiles "$work/f_data.flg"
+
 status=0
 for target in "$build"/tests/fuzz/Fuzz*; do
     [ -x "$target" ] || continue

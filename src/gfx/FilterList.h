@@ -4,7 +4,7 @@
 // text that sets both (SetFilters).  Which filter a loaded picture finally gets is decided by
 // LayerLoad.h from these; the pixel formulas are ColourFilter.h's.
 //
-// Specification strings, read character by character:
+// Filter texts, read character by character:
 //   "/"          start a group: the digits after it select records ("1".."3" the characters at
 //                positions 0..2, "0" the background, "4" or "A" all four)
 //   ":"          the name part: digits and "A" are skipped, the next other character starts the filter

@@ -115,28 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------------------------------
 
-const char kReadTwice[] = R"(
-        font    0, 24, 400
-start:
-        msgno   1
-        msg     "N0", "一ページ目", "M"
-        msgno   2
-        msg     "N0", "二ページ目", "M"
-        if      v1 == 1
-        jump    first_pass              ; taken on the first pass (v1 is 0)
-        msgno   3
-        msg     "N0", "三ページ目", "M"
-        endmode 0
-        stoppoint
-first_pass:
-        set     v1, 1
-        jump    start
-)";
-
 TEST(Input, TheSkipKeyHeldOnAReadPageSkipsUntilAnUnreadOne) {
     // Pass 1 reads pages 1 and 2; on pass 2 the key (Control, SKIPKEY 17) goes down at page 1.
     auto r =
-        RunInput(kReadTwice,
+        RunInput(kReadTwiceScenario,
                  "wait idle\nclick 400 300\nwait idle\nclick 400 300\nwait idle\nkeydown Control\nwait 1\n"
                  "wait idle\nstate held.json\nkeyup Control\nwait 10\nstate end.json\n");
     ASSERT_EQ(r->run.exitCode, 0) << r->run.failure;
@@ -154,7 +136,8 @@ TEST(Input, TheSkipKeyHeldOnAReadPageSkipsUntilAnUnreadOne) {
 }
 
 TEST(Input, TheSkipKeyDoesNothingOnAnUnreadPage) {
-    auto r = RunInput(kReadTwice, "wait idle\nkeydown Control\nwait 100\nstate s.json\nkeyup Control\n");
+    auto r =
+        RunInput(kReadTwiceScenario, "wait idle\nkeydown Control\nwait 100\nstate s.json\nkeyup Control\n");
     ASSERT_EQ(r->run.exitCode, 0) << r->run.failure;
     const auto held = r->Events("skipkey");
     ASSERT_EQ(held.size(), 1u);

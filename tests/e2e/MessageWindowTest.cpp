@@ -162,24 +162,6 @@ TEST(MessageWindow, AClickDuringTheWipeShowsTheRestAtOnceAndTheNextClickAdvances
 
 // ---------------------------------------------------------------------------------------------------
 
-const char kReadTwice[] = R"(
-        font    0, 24, 400
-start:
-        msgno   1
-        msg     "N0", "一ページ目", "M"
-        msgno   2
-        msg     "N0", "二ページ目", "M"
-        if      v1 == 1
-        jump    first_pass              ; taken on the first pass (v1 is 0)
-        msgno   3
-        msg     "N0", "三ページ目", "M"
-        endmode 0
-        stoppoint
-first_pass:
-        set     v1, 1
-        jump    start
-)";
-
 struct SkipCase {
     const char* name;
     long midoku;
@@ -190,7 +172,7 @@ class SkipMode : public ::testing::TestWithParam<SkipCase> {};
 
 TEST_P(SkipMode, RunsThroughReadPagesAndStopsAtUnreadOnesUnlessMidokuAllowsThem) {
     const SkipCase& c = GetParam();
-    auto r = RunMessages(kReadTwice,
+    auto r = RunMessages(kReadTwiceScenario,
                          "wait idle\nclick 400 300\nwait idle\nclick 400 300\nwait idle\nmenu 32920\nwait "
                          "1\nwait idle\nstate end.json\n",
                          {{OptionKey::SPEED, 0}, {OptionKey::MIDOKU, c.midoku}});
@@ -215,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MessageWindow, TheSkipCommandIsRefusedOnAnUnreadMessage) {
-    auto r =
-        RunMessages(kReadTwice, "wait idle\nmenu 32920\nwait 500\nstate end.json\n", {{OptionKey::SPEED, 0}});
+    auto r = RunMessages(kReadTwiceScenario, "wait idle\nmenu 32920\nwait 500\nstate end.json\n",
+                         {{OptionKey::SPEED, 0}});
     ASSERT_EQ(r->run.exitCode, 0) << r->run.failure;
     const auto menus = r->Events("menu");
     ASSERT_EQ(menus.size(), 1u);

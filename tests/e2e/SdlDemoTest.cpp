@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "SdlEvents.h"
+#include "SdlPlayer.h"
 #include "app/Menu.h"
 #include "app/MessageDialogPanel.h"
 #include "app/Shell.h"
@@ -35,8 +35,6 @@
 
 namespace tsumugi::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 // The place of the "yes" button of the last drawn dialog in the trace, if one was raised.
 std::optional<std::pair<int, int>> YesButton(const std::string& tracePath) {
@@ -77,41 +75,21 @@ TEST(SdlDemo, TheFirstPageLooksAsInTheHeadlessRunAndAClickTurnsIt) {
     if (!sdl) GTEST_SKIP() << "no SDL video under the offscreen driver: " << error;
     RestFrameRecorder recorder(*sdl);
     ASSERT_TRUE(platform::trace::Open(tracePath));
-    platform::SetPlatform(&recorder);
 
-    std::atomic<bool> done{false}, rested{false}, advanced{false};
-    std::thread player([&] {
+    std::atomic<bool> rested{false}, advanced{false};
+    const int code = RunEngineWithPlayer(recorder, demo.Path(), [&](const std::atomic<bool>& done) {
         std::vector<uint32_t> pixels;
         int w = 0, h = 0;
         // The title card and the first cross-fade take a few seconds of real time.
-        for (int i = 0; i < 600 && !done && !rested; ++i) {
-            rested = recorder.RestFrame(pixels, w, h);
-            std::this_thread::sleep_for(100ms);
-        }
-        for (int attempt = 0; rested && attempt < 20 && !done && !advanced; ++attempt) {
-            PushClick(400, 300 + kMenuBarHeight);
-            for (int i = 0; i < 10 && !advanced; ++i) {
-                std::this_thread::sleep_for(100ms);
-                advanced = ReadWholeFile(tracePath).find("\"message\":2") != std::string::npos;
-            }
-        }
+        rested = WaitUntil([&] { return recorder.RestFrame(pixels, w, h); }, done);
+        if (rested) advanced = ClickUntilTraced(400, 300 + kMenuBarHeight, tracePath, "\"message\":2", done);
         // The close button, then "yes" on the game's own quit dialog once it is up.
-        while (!done) {
-            PushCloseRequest();
-            std::this_thread::sleep_for(300ms);
+        CloseUntilDone(done, [&] {
             if (const auto yes = YesButton(tracePath))
                 PushClick(yes->first + kDialogButtonWidth / 2,
                           yes->second + kDialogButtonHeight / 2 + kMenuBarHeight);
-        }
+        });
     });
-    EngineOptions options;
-    options.gameDir = demo.Path();
-    const auto previousDir = std::filesystem::current_path();
-    const int code = RunEngine(options);
-    std::filesystem::current_path(previousDir);
-    done = true;
-    player.join();
-    platform::SetPlatform(nullptr);
     platform::trace::Close();
 
     EXPECT_EQ(code, 0);

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "SdlEvents.h"
+#include "SdlPlayer.h"
 #include "app/Menu.h"
 #include "app/Shell.h"
 #include "platform/Trace.h"
@@ -31,8 +31,6 @@
 
 namespace tsumugi::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 size_t Count(const std::string& text, const std::string& needle) {
     size_t n = 0;
@@ -72,38 +70,17 @@ TEST(SdlInput, TheFirstClickWaitComposesTheHeadlessFrameAndAClickAdvances) {
     if (!sdl) GTEST_SKIP() << "no SDL video under the offscreen driver: " << error;
     RestFrameRecorder recorder(*sdl);
     ASSERT_TRUE(platform::trace::Open(tracePath));
-    platform::SetPlatform(&recorder);
 
-    std::atomic<bool> done{false}, rested{false}, advanced{false};
-    std::thread player([&] {
+    std::atomic<bool> rested{false}, advanced{false};
+    const int code = RunEngineWithPlayer(recorder, game.Path(), [&](const std::atomic<bool>& done) {
         std::vector<uint32_t> pixels;
         int w = 0, h = 0;
-        for (int i = 0; i < 600 && !done && !rested; ++i) {
-            rested = recorder.RestFrame(pixels, w, h);
-            std::this_thread::sleep_for(100ms);
-        }
+        rested = WaitUntil([&] { return recorder.RestFrame(pixels, w, h); }, done);
         // A click in the middle of the game area (window point: below the 20-row menu strip), until the
         // second page has been printed.
-        for (int attempt = 0; rested && attempt < 20 && !done && !advanced; ++attempt) {
-            PushClick(400, 300 + kMenuBarHeight);
-            for (int i = 0; i < 10 && !advanced; ++i) {
-                std::this_thread::sleep_for(100ms);
-                advanced = ReadWholeFile(tracePath).find("次のページ") != std::string::npos;
-            }
-        }
-        while (!done) {
-            PushCloseRequest();
-            std::this_thread::sleep_for(300ms);
-        }
+        if (rested) advanced = ClickUntilTraced(400, 300 + kMenuBarHeight, tracePath, "次のページ", done);
+        CloseUntilDone(done);
     });
-    EngineOptions options;
-    options.gameDir = game.Path();
-    const auto previousDir = std::filesystem::current_path();
-    const int code = RunEngine(options);
-    std::filesystem::current_path(previousDir);
-    done = true;
-    player.join();
-    platform::SetPlatform(nullptr);
     platform::trace::Close();
 
     EXPECT_EQ(code, 0);

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "SdlEvents.h"
+#include "SdlPlayer.h"
 #include "app/Menu.h"
 #include "app/MenuBar.h"
 #include "app/Settings.h"
@@ -28,15 +28,6 @@ namespace tsumugi::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Waits until the trace file holds `needle` (the engine writes and flushes it line by line).
-bool WaitForTrace(const std::string& path, const std::string& needle, std::atomic<bool>& done) {
-    for (int i = 0; i < 600 && !done; ++i) {
-        if (ReadWholeFile(path).find(needle) != std::string::npos) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
-}
 
 TEST(SdlMenuBar, AClickOnTheStripOpensAPopUpAndAClickOnAnItemRunsItsCommand) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -63,37 +54,26 @@ TEST(SdlMenuBar, AClickOnTheStripOpensAPopUpAndAClickOnAnItemRunsItsCommand) {
     auto sdl = platform::CreateSdlPlatform(sdlOptions, &error);
     if (!sdl) GTEST_SKIP() << "no SDL video under the offscreen driver: " << error;
     ASSERT_TRUE(platform::trace::Open(tracePath));
-    platform::SetPlatform(sdl.get());
 
-    std::atomic<bool> done{false};
     std::atomic<bool> rested{false}, toggled{false};
-    std::thread player([&] {
+    const int code = RunEngineWithPlayer(*sdl, game.Path(), [&](const std::atomic<bool>& done) {
         // Once the scenario rests, click the title and then the item, until the command has run.
-        rested = WaitForTrace(tracePath, "\"ev\":\"suspend\"", done);
+        const auto traced = [&](const char* needle) {
+            return ReadWholeFile(tracePath).find(needle) != std::string::npos;
+        };
+        rested = WaitUntil([&] { return traced("\"ev\":\"suspend\""); }, done);
         for (int attempt = 0; rested && attempt < 20 && !done && !toggled; ++attempt) {
             PushClick(titleX, titleY);
             std::this_thread::sleep_for(300ms);
             PushClick(itemX, itemY);
             for (int i = 0; i < 20 && !toggled; ++i) {
                 std::this_thread::sleep_for(100ms);
-                toggled = ReadWholeFile(tracePath).find(
-                              "\"ev\":\"fullscreen\",\"on\":true,\"refused\":false") != std::string::npos;
+                toggled = traced("\"ev\":\"fullscreen\",\"on\":true,\"refused\":false");
             }
         }
         // Then close the window, answered through the message box fallback.
-        while (!done) {
-            PushCloseRequest();
-            std::this_thread::sleep_for(300ms);
-        }
+        CloseUntilDone(done);
     });
-    EngineOptions options;
-    options.gameDir = game.Path();
-    const auto previousDir = std::filesystem::current_path();
-    const int code = RunEngine(options);
-    std::filesystem::current_path(previousDir);
-    done = true;
-    player.join();
-    platform::SetPlatform(nullptr);
     platform::trace::Close();
     sdl.reset();
 

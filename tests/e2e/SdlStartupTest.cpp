@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "SdlEvents.h"
+#include "SdlPlayer.h"
 #include "app/Shell.h"
 #include "platform/Trace.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -29,24 +29,10 @@ TEST(SdlStartup, StartsAndEndsOnACloseRequest) {
 
     platform::trace::ClearLines();
     platform::trace::Capture(true);
-    platform::SetPlatform(sdl.get());
     // The window system's close button, pressed until the engine is ready to ask (a close is refused
     // while the scenario starts up).
-    std::atomic<bool> done{false};
-    std::thread closer([&] {
-        while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            PushCloseRequest();
-        }
-    });
-    EngineOptions options;
-    options.gameDir = game.Path();
-    const auto previousDir = std::filesystem::current_path();
-    const int code = RunEngine(options);
-    std::filesystem::current_path(previousDir);  // the engine moved into the game folder
-    done = true;
-    closer.join();
-    platform::SetPlatform(nullptr);
+    const int code =
+        RunEngineWithPlayer(*sdl, game.Path(), [](const std::atomic<bool>& done) { CloseUntilDone(done); });
     platform::trace::Capture(false);
     sdl.reset();
 

@@ -15,6 +15,7 @@
 #include "lib/FontCacheWriter.h"
 #include "platform/ShiftJis.h"
 #include "support/TempDir.h"
+#include "support/ToolRunner.h"
 #include "text/FontState.h"
 #include "text/GlyphCache.h"
 #include "text/GlyphDraw.h"
@@ -22,28 +23,11 @@
 namespace tsumugi::tool {
 namespace {
 
+using test::RunTool;
+using test::ToolRun;
+
 std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct ToolResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the tool through the shell with its output captured in `dir`; the arguments hold no quotes.
-ToolResult Tool(const test::TempDir& dir, const std::string& args) {
-    const std::string out = dir.PathOf("out.txt"), err = dir.PathOf("err.txt");
-    const std::string command =
-        "'" TSUMUGI_BINARY_DIR "/tools/tsumugi-tool' " + args + " >'" + out + "' 2>'" + err + "'";
-    const int status = std::system(command.c_str());
-    ToolResult run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadAll(out);
-    run.err = ReadAll(err);
-    return run;
+    return test::ReadWholeFile(path);
 }
 
 class FontCacheToolTest : public testing::Test {
@@ -128,12 +112,11 @@ TEST(FontCacheCommandsTest, MakesListsAndReportsDamage) {
     test::TempDir dir;
     ASSERT_TRUE(dir.WriteFile("chars.txt", std::string_view("あい\n")));
     const std::string fnt = dir.PathOf("FCASH01.FNT");
-    const ToolResult made =
-        Tool(dir, "mkfontcache 1 20 '" + dir.PathOf("chars.txt") + "' '" + fnt + "' --filtered");
+    const ToolRun made = RunTool(dir, {"mkfontcache", "1", "20", dir.PathOf("chars.txt"), fnt, "--filtered"});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_EQ(ReadAll(fnt).size(), kFontCacheFileBytes);
 
-    const ToolResult listed = Tool(dir, "dumpfontcache --glyphs '" + fnt + "'");
+    const ToolRun listed = RunTool(dir, {"dumpfontcache", "--glyphs", fnt});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find("82A0  あ"), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("82A2  い"), std::string::npos) << listed.out;
@@ -142,19 +125,19 @@ TEST(FontCacheCommandsTest, MakesListsAndReportsDamage) {
 
     const std::string whole = ReadAll(fnt);
     ASSERT_TRUE(dir.WriteFile("short.fnt", std::string_view(whole).substr(0, 8192 + 1024 + 10)));
-    const ToolResult shortList = Tool(dir, "dumpfontcache '" + dir.PathOf("short.fnt") + "'");
+    const ToolRun shortList = RunTool(dir, {"dumpfontcache", dir.PathOf("short.fnt")});
     ASSERT_EQ(shortList.exitCode, 0) << shortList.err;
     EXPECT_NE(shortList.out.find("short file: 9226 of 532480 bytes"), std::string::npos) << shortList.out;
     EXPECT_NE(shortList.out.find("1 of 512 records in use"), std::string::npos) << shortList.out;
 
     for (const char* command : {"mkfontcache", "dumpfontcache"}) {
-        const ToolResult help = Tool(dir, std::string(command) + " --help");
+        const ToolRun help = RunTool(dir, {command, "--help"});
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_NE(help.out.find("usage: tsumugi-tool " + std::string(command)), std::string::npos);
         EXPECT_NE(help.out.find("example:"), std::string::npos);
     }
-    const ToolResult bad =
-        Tool(dir, "mkfontcache 0 99 '" + dir.PathOf("chars.txt") + "' '" + dir.PathOf("x.fnt") + "'");
+    const ToolRun bad =
+        RunTool(dir, {"mkfontcache", "0", "99", dir.PathOf("chars.txt"), dir.PathOf("x.fnt")});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.err.find("tsumugi-tool mkfontcache: the height must lie within 1..32"), std::string::npos)
         << bad.err;

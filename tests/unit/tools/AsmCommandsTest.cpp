@@ -10,32 +10,16 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "support/ToolRunner.h"
 
 namespace tsumugi::tool {
 namespace {
 
+using test::RunTool;
+using test::ToolRun;
+
 std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct ToolResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the tool through the shell with its output captured in `dir`; the arguments hold no quotes.
-ToolResult Tool(const test::TempDir& dir, const std::string& args) {
-    const std::string out = dir.PathOf("out.txt"), err = dir.PathOf("err.txt");
-    const std::string command =
-        "'" TSUMUGI_BINARY_DIR "/tools/tsumugi-tool' " + args + " >'" + out + "' 2>'" + err + "'";
-    const int status = std::system(command.c_str());
-    ToolResult run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadAll(out);
-    run.err = ReadAll(err);
-    return run;
+    return test::ReadWholeFile(path);
 }
 
 TEST(AsmCommandsTest, SourceAssemblesAndDisassemblesBackThroughFiles) {
@@ -44,19 +28,19 @@ TEST(AsmCommandsTest, SourceAssemblesAndDisassemblesBackThroughFiles) {
         dir.WriteFile("a.tsa", std::string_view("top:\n    msgno 3\n    caption \"回想\"\n    jump top\n")));
     const std::string tsa = dir.PathOf("a.tsa"), bin = dir.PathOf("a.bin"), back = dir.PathOf("b.tsa");
 
-    const ToolResult assembled = Tool(dir, "asm '" + tsa + "' '" + bin + "'");
+    const ToolRun assembled = RunTool(dir, {"asm", tsa, bin});
     ASSERT_EQ(assembled.exitCode, 0) << assembled.err;
     const std::string bytes = ReadAll(bin);
     EXPECT_EQ(bytes, std::string("\x27\0\x03\0\x66\0\x89\xF1\x91\x7A\0\x2B\0\0\0\0\0", 17));
 
-    const ToolResult listed = Tool(dir, "disasm '" + bin + "'");
+    const ToolRun listed = RunTool(dir, {"disasm", bin});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find("jump L_000000"), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("caption \"回想\""), std::string::npos) << listed.out;
 
-    ASSERT_EQ(Tool(dir, "disasm --no-offsets -o '" + back + "' '" + bin + "'").exitCode, 0);
+    ASSERT_EQ(RunTool(dir, {"disasm", "--no-offsets", "-o", back, bin}).exitCode, 0);
     EXPECT_EQ(ReadAll(back).find("; 0x"), std::string::npos);
-    ASSERT_EQ(Tool(dir, "asm '" + back + "' '" + dir.PathOf("c.bin") + "'").exitCode, 0);
+    ASSERT_EQ(RunTool(dir, {"asm", back, dir.PathOf("c.bin")}).exitCode, 0);
     EXPECT_EQ(ReadAll(dir.PathOf("c.bin")), bytes);
 }
 
@@ -64,7 +48,7 @@ TEST(AsmCommandsTest, HelpShowsUsageAndAnExample) {
     test::TempDir dir;
     for (const char* command : {"asm", "disasm"}) {
         SCOPED_TRACE(command);
-        const ToolResult help = Tool(dir, std::string(command) + " --help");
+        const ToolRun help = RunTool(dir, {command, "--help"});
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_NE(help.out.find("usage: tsumugi-tool " + std::string(command)), std::string::npos);
         EXPECT_NE(help.out.find("example:"), std::string::npos);
@@ -75,22 +59,21 @@ TEST(AsmCommandsTest, BadInputIsRefusedWithOneLine) {
     test::TempDir dir;
     ASSERT_TRUE(dir.WriteFile("bad.tsa", std::string_view("msgno 1\nbogus 2\n")));
     struct Case {
-        std::string args;
+        std::vector<std::string> args;
         const char* message;
     };
     const Case cases[] = {
-        {"asm", "expected SOURCE.tsa and OUT.bin"},
-        {"asm '" + dir.PathOf("missing.tsa") + "' '" + dir.PathOf("x.bin") + "'", "cannot open"},
-        {"asm '" + dir.PathOf("bad.tsa") + "' '" + dir.PathOf("x.bin") + "'",
-         "bad.tsa:2: unknown mnemonic 'bogus'"},
-        {"disasm", "expected IN.bin"},
-        {"disasm --frobnicate x", "unknown option --frobnicate"},
-        {"disasm -o", "-o needs a file name"},
-        {"disasm '" + dir.PathOf("missing.bin") + "'", "cannot open"},
+        {{"asm"}, "expected SOURCE.tsa and OUT.bin"},
+        {{"asm", dir.PathOf("missing.tsa"), dir.PathOf("x.bin")}, "cannot open"},
+        {{"asm", dir.PathOf("bad.tsa"), dir.PathOf("x.bin")}, "bad.tsa:2: unknown mnemonic 'bogus'"},
+        {{"disasm"}, "expected IN.bin"},
+        {{"disasm", "--frobnicate", "x"}, "unknown option --frobnicate"},
+        {{"disasm", "-o"}, "-o needs a file name"},
+        {{"disasm", dir.PathOf("missing.bin")}, "cannot open"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        const ToolResult run = Tool(dir, c.args);
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[0] + " " + c.args[1] : c.args[0]);
+        const ToolRun run = RunTool(dir, c.args);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty());

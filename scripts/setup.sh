@@ -5,7 +5,9 @@ set -euo pipefail
 
 PACKAGES=(
     # tool chain
-    build-essential cmake pkg-config git ninja-build
+    build-essential cmake pkg-config git ninja-build ccache
+    # command lines
+    libcli11-dev
     # engine libraries
     libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libvorbis-dev libogg-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev

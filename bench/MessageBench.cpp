@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "app/Engine.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/Shell.h"
 #include "gfx/Renderer.h"
 #include "lib/BmpPicture.h"
 #include "lib/PngCodec.h"
 #include "platform/ShiftJis.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "script/GameDefinition.h"
+#include "core/GameDefinition.h"
 #include "text/FontState.h"
 #include "text/GlyphDraw.h"
 #include "text/GlyphPen.h"
@@ -28,7 +28,7 @@
 #include "text/MessageWindow.h"
 #include "text/MessageWindowDrawable.h"
 #include "text/PageText.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 
 namespace {
 

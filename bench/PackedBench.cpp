@@ -9,7 +9,7 @@
 
 #include "lib/PackedWriter.h"
 #include "lib/SamplePicture.h"
-#include "script/PackedReader.h"
+#include "core/PackedReader.h"
 
 namespace {
 

@@ -18,14 +18,14 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "app/Engine.h"
 #include "app/Shell.h"
 #include "lib/Assembler.h"
 #include "platform/Trace.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "script/Condition.h"
-#include "script/OperandDecoder.h"
+#include "core/OperandDecoder.h"
 #include "script/ScriptMachine.h"
 
 namespace tsumugi {

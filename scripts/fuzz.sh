@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (the `fuzz` preset: clang, AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs each for SECONDS (default 30) on a small seed corpus that tsumugi-tool makes in
-# build-fuzz/corpus/<target>.  Findings (crashing inputs) go to build-fuzz/findings/<target>/; the run
-# stops at the first target that finds one and exits non-zero.
+# Builds the libFuzzer targets (the `asan` preset: clang, AddressSanitizer and UndefinedBehaviorSanitizer,
+# the same build the tests run in) and runs each for SECONDS (default 30) on a small seed corpus that
+# tsumugi-tool makes in build-asan/corpus/<target>.  Findings (crashing inputs) go to
+# build-asan/findings/<target>/; the run stops at the first target that finds one and exits non-zero.
 #
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
@@ -14,10 +14,10 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
 fi
 
 echo "=== fuzz: configure and build"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target tsumugi-tool fuzz_targets -- -j"$(nproc)"
+cmake --preset asan >/dev/null
+cmake --build --preset asan --target tsumugi-tool fuzz_targets -- -j"$(nproc)"
 
-build=build-fuzz
+build=build-asan
 tool="$build/tools/tsumugi-tool"
 corpus="$build/corpus"
 work="$build/seed-sources"

@@ -1,19 +1,52 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: in the optimised build and in the
-# AddressSanitizer + UndefinedBehaviorSanitizer build; then runs each fuzz target for a short while
-# (TSUMUGI_FUZZ_SECONDS, default 10).  Exits non-zero when anything fails.
+# Installs what is missing, then builds and runs every test once in the clang AddressSanitizer +
+# UndefinedBehaviorSanitizer build (the `asan` preset, which also links the libFuzzer targets) and runs
+# each fuzz target for a short while (TSUMUGI_FUZZ_SECONDS, default 10); then builds the optimised build
+# (the `default` preset: the demo, the tools and the benchmarks) and runs its tests too.  Compiled
+# objects are kept by ccache outside the checkout, so a second run, even from another clone, is quick.
+# Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 jobs="$(nproc)"
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
 
-for preset in default asan; do
-    echo "=== ${preset}: configure and build"
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -- -j"$jobs"
-    echo "=== ${preset}: test"
-    ctest --preset "$preset" -j"$jobs" --timeout 600
-done
+run_ctest() {  # run_ctest PRESET: a fresh set of reports, then the preset's tests
+    local dir=build
+    [ "$1" = default ] || dir="build-$1"
+    rm -rf "$dir/test-results"
+    ctest --preset "$1" -j"$jobs"
+}
+
+echo "=== asan: configure and build"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -- -j"$jobs"
+echo "=== asan: test"
+run_ctest asan
 echo "=== fuzz targets, ${TSUMUGI_FUZZ_SECONDS:-10} s each"
 ./scripts/fuzz.sh "${TSUMUGI_FUZZ_SECONDS:-10}"
+
+echo "=== default: configure and build"
+cmake --preset default >/dev/null
+cmake --build --preset default -- -j"$jobs"
+echo "=== default: test"
+run_ctest default
+
+ccache --show-stats 2>/dev/null | grep -iE "^ *(hits|misses)" || true
 echo "=== all tests passed"
+# One closing line: the test cases both builds ran (each shard writes a gtest XML report).
+python3 - build-asan/test-results build/test-results <<'PY'
+import glob, sys, xml.etree.ElementTree as ET
+passed = failed = skipped = 0
+for folder in sys.argv[1:]:
+    for report in glob.glob(folder + "/*.xml"):
+        root = ET.parse(report).getroot()
+        for case in root.iter("testcase"):
+            if case.find("failure") is not None:
+                failed += 1
+            elif case.get("result") == "skipped" or case.find("skipped") is not None:
+                skipped += 1
+            else:
+                passed += 1
+print(f"tests: {passed} passed, {failed} failed, {skipped} skipped")
+PY

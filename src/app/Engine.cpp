@@ -2,11 +2,11 @@
 
 #include "app/DisplayMode.h"
 #include "app/Input.h"
-#include "app/Menu.h"
+#include "core/Menu.h"
 #include "app/MenuBar.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/ShellServices.h"
 #include "gfx/LayerRecord.h"
 #include "gfx/Renderer.h"
 #include "gfx/TransitionRun.h"
@@ -14,18 +14,19 @@
 #include "save/GlobalFlags.h"
 #include "save/ReadFlags.h"
 #include "save/SeenPictures.h"
-#include "script/GameDefinition.h"
-#include "script/LayoutTables.h"
-#include "script/ScenarioState.h"
+#include "core/GameDefinition.h"
+#include "core/LayoutTables.h"
+#include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "sound/VoiceEntry.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 #include "text/MessageWindow.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 
 void ResetEngine() {
+    InstallShellHooks();
     platform::state::Clear();
     ResetShell();
     ResetShellServices();

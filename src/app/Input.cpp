@@ -1,8 +1,8 @@
 #include "app/Input.h"
 
-#include "app/AppState.h"
-#include "app/CommandAvailability.h"
-#include "app/Menu.h"
+#include "core/AppState.h"
+#include "script/CommandAvailability.h"
+#include "core/Menu.h"
 #include "app/MenuBar.h"
 #include "app/MessageDialogPanel.h"
 #include "app/MessageInput.h"
@@ -11,10 +11,10 @@
 #include "platform/Platform.h"
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
-#include "script/ScenarioState.h"
+#include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "text/ButtonBar.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "text/MessageWindowDrawable.h"
 
@@ -25,7 +25,6 @@ int32_t g_ClickPending = 0;
 uint8_t g_CommandBusy = 0;
 uint8_t g_KeyBusy = 0;
 int8_t g_MouseMoveCounter = 0;
-uint8_t g_QuitByScript = 0;
 uint8_t g_SkipKeyState = 0;
 uint8_t g_CursorHidden = 0;
 uint8_t g_HiddenFromState = 0;

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/CommandAvailability.h"  // UpdateMenus
+#include "core/ShellState.h"
+
+#include "script/CommandAvailability.h"  // UpdateMenus
 
 namespace tsumugi {
 
@@ -15,7 +17,6 @@ extern int32_t g_ClickPending;
 extern uint8_t g_CommandBusy;
 extern uint8_t g_KeyBusy;
 extern int8_t g_MouseMoveCounter;
-extern uint8_t g_QuitByScript;
 extern uint8_t g_SkipKeyState;  // 1 while the skip key's press is handled, 2 when its release came meanwhile
 extern uint8_t g_CursorHidden;  // the pointer was hidden above the message window (CURSORCLEAR)
 extern uint8_t g_HiddenFromState;  // the AppState the hide-window command left

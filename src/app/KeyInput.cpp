@@ -1,11 +1,11 @@
 // Key presses and releases by AppState.  A press matters only for the hold-to-skip key (SKIPKEY); the
 // releases act: Enter and Space click, Esc asks to exit, the arrows and Backspace run the message
 // window's commands, F1 opens help on the settings screens, digits choose title-menu items.
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "app/Input.h"
-#include "app/Menu.h"
+#include "core/Menu.h"
 #include "app/MessageInput.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "platform/Keys.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
@@ -13,7 +13,7 @@
 #include "sound/VoiceEntry.h"
 #include "text/BacklogRing.h"
 #include "text/FastForward.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 
 namespace tsumugi {
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 #include <string_view>
 
-#include "app/Menu.h"
+#include "core/Menu.h"
 #include "app/MenuBarPainter.h"
 #include "app/MenuText.h"
 #include "app/Shell.h"

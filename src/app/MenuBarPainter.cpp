@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/Menu.h"
+#include "core/Menu.h"
 #include "app/MenuBar.h"
 #include "app/MenuText.h"
 

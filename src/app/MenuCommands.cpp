@@ -5,19 +5,19 @@
 #include <optional>
 #include <string>
 
-#include "app/AppState.h"
-#include "app/CommandAvailability.h"
+#include "core/AppState.h"
+#include "script/CommandAvailability.h"
 #include "app/DisplayMode.h"
 #include "app/Input.h"
-#include "app/Menu.h"
+#include "core/Menu.h"
 #include "app/MessageInput.h"
 #include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/ShellServices.h"
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
-#include "script/GameDefinition.h"
+#include "core/GameDefinition.h"
 #include "script/ScriptMachine.h"
 #include "sound/VoiceEntry.h"
 

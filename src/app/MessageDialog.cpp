@@ -3,12 +3,12 @@
 // messages until one of its buttons is clicked.
 #include <memory>
 
-#include "app/AppState.h"
-#include "app/CommandAvailability.h"
+#include "core/AppState.h"
+#include "script/CommandAvailability.h"
 #include "app/Input.h"
 #include "app/MessageDialogPanel.h"
 #include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/ShellServices.h"
 #include "gfx/Renderer.h"
 #include "platform/Platform.h"
 #include "platform/ShiftJis.h"
@@ -23,57 +23,6 @@ namespace {
 
 // One turn of the dialog's loop sleeps this long.
 constexpr uint32_t kDialogTurnMs = 100;
-
-const char* ButtonSetName(int buttonSet) {
-    switch (buttonSet) {
-        case MB_SET_OKCANCEL:
-            return "okcancel";
-        case MB_SET_YESNOCANCEL:
-            return "yesnocancel";
-        case MB_SET_YESNO:
-            return "yesno";
-        default:
-            return "ok";
-    }
-}
-
-const char* AnswerName(int answer) {
-    switch (answer) {
-        case DIALOG_OK:
-            return "ok";
-        case DIALOG_CANCEL:
-            return "cancel";
-        case DIALOG_YES:
-            return "yes";
-        case DIALOG_NO:
-            return "no";
-        default:
-            return "none";
-    }
-}
-
-platform::MessageBoxButtons ToPlatformButtons(int buttonSet) {
-    switch (buttonSet) {
-        case MB_SET_OKCANCEL:
-            return platform::MessageBoxButtons::OkCancel;
-        case MB_SET_YESNOCANCEL:
-            return platform::MessageBoxButtons::YesNoCancel;
-        case MB_SET_YESNO:
-            return platform::MessageBoxButtons::YesNo;
-        default:
-            return platform::MessageBoxButtons::Ok;
-    }
-}
-
-void TraceAnswer(const std::string& textUtf8, const std::string& captionUtf8, int buttonSet, int answer,
-                 const char* picture) {
-    platform::trace::Fields f = {{"text", textUtf8},
-                                 {"caption", captionUtf8},
-                                 {"buttons", ButtonSetName(buttonSet)},
-                                 {"answer", AnswerName(answer)}};
-    if (picture) f["dialog"] = picture;
-    platform::trace::Emit("msgbox", f);
-}
 
 // Takes the drawn dialog off the renderer however the loop is left (an automated run may end inside
 // it), so that no frame ever draws a dialog that is gone.
@@ -120,7 +69,7 @@ int RunDrawnDialog(MessageDialogPanel& panel, int buttonSet) {
         PushCursor(first.x + 8, first.y - 8, true);
         nlohmann::ordered_json buttons = nlohmann::ordered_json::array();
         for (const auto& b : panel.Buttons())
-            buttons.push_back({{"answer", AnswerName(b.answer)}, {"x", b.x}, {"y", b.y}});
+            buttons.push_back({{"answer", DialogAnswerName(b.answer)}, {"x", b.x}, {"y", b.y}});
         platform::trace::Emit(
             "dialog",
             {{"picture", panel.PictureName()}, {"x", panel.X()}, {"y", panel.Y()}, {"buttons", buttons}});
@@ -159,26 +108,21 @@ int RunDrawnDialog(MessageDialogPanel& panel, int buttonSet) {
 
 }  // namespace
 
-int ShowMessageDialog(std::string_view text, std::string_view caption, int buttonSet) {
-    auto& sys = platform::Sys();
-    g_LastStopTime = sys.TimeMs();
-    const std::string textUtf8 = platform::SjisToUtf8(text);
-    const std::string captionUtf8 = platform::SjisToUtf8(caption);
+int ShowDrawnMessageDialog(std::string_view text, std::string_view caption, int buttonSet) {
     if (g_Renderer && !g_ActiveDialog) {
         auto panel = std::make_unique<MessageDialogPanel>(text, buttonSet, g_Renderer->ScreenWidth(),
                                                           g_Renderer->ScreenHeight());
         if (panel->Build()) {
             const int answer = RunDrawnDialog(*panel, buttonSet);
-            TraceAnswer(textUtf8, captionUtf8, buttonSet, answer, panel->PictureName().c_str());
+            TraceDialogAnswer(platform::SjisToUtf8(text), platform::SjisToUtf8(caption), buttonSet, answer,
+                              panel->PictureName().c_str());
             return answer;
         }
         // Without its picture the dialog would have nothing to click: the system box asks instead.
         platform::trace::Emit("warning", {{"what", "dialog picture missing, the system box asks"},
                                           {"picture", panel->PictureName()}});
     }
-    const int answer = sys.MessageBox(textUtf8, captionUtf8, ToPlatformButtons(buttonSet));
-    TraceAnswer(textUtf8, captionUtf8, buttonSet, answer, nullptr);
-    return answer;
+    return ShowSystemMessageBox(text, caption, buttonSet);
 }
 
 }  // namespace tsumugi

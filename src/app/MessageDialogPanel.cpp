@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/Settings.h"
-#include "app/ShellServices.h"
+#include "core/Settings.h"
+#include "core/ShellServices.h"
 #include "gfx/PictureSheet.h"
 #include "gfx/Renderer.h"
 #include "gfx/TextureFactory.h"

@@ -3,27 +3,27 @@
 #include <algorithm>
 #include <array>
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "app/Input.h"
-#include "app/Menu.h"
-#include "app/Settings.h"
+#include "core/Menu.h"
+#include "core/Settings.h"
 #include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/ShellServices.h"
 #include "gfx/Renderer.h"
 #include "platform/Keys.h"
 #include "platform/Trace.h"
-#include "script/LayoutTables.h"
-#include "script/ScenarioState.h"
+#include "core/LayoutTables.h"
+#include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "sound/VoiceEntry.h"
 #include "text/BacklogRing.h"
 #include "text/ButtonBar.h"
 #include "text/FastForward.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "text/MessageWindowDrawable.h"
 #include "text/PageText.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 namespace {

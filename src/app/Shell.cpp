@@ -4,55 +4,26 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "app/DisplayMode.h"
 #include "app/Engine.h"
 #include "app/Input.h"
-#include "app/Menu.h"
-#include "app/Settings.h"
-#include "app/ShellServices.h"
+#include "app/MenuBar.h"
+#include "app/Accelerators.h"
+#include "core/Menu.h"
+#include "core/Settings.h"
+#include "core/ShellServices.h"
 #include "gfx/Renderer.h"
 #include "platform/FileSystem.h"
 #include "platform/InstanceLock.h"
 #include "platform/ShiftJis.h"
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
-#include "script/GameDefinition.h"
+#include "core/GameDefinition.h"
 #include "script/ScriptMachine.h"
 #include "text/FontLocator.h"
 
 namespace tsumugi {
-
-// ---- Per-process shell state ----
-uint8_t g_SavedAppState = 0;
-int32_t g_TimerStep = STEP_NONE;
-uint32_t g_TimerId = 0;
-uint32_t g_TimerInterval = 0;
-int32_t g_ParkedStep = STEP_NONE;
-uint8_t g_ScriptBusy = 0;
-int32_t g_RunMessageLoop = 0;
-uint8_t g_ModalPrompt = 0;
-uint8_t g_IgnoreActivation = 0;
-int32_t g_WindowActive = 0;
-uint8_t g_ClickActivated = 0;
-int32_t g_DisplayDirty = 0;
-OsVersion g_OsVersion;
-int32_t g_StartedFromDisc = 0;
-int32_t g_DesktopWidth = 0;
-int32_t g_DesktopHeight = 0;
-int32_t g_ColourDepth = 0;
-std::array<platform::DisplayMode, kMaxDisplayModes> g_DisplayModes{};
-int32_t g_DisplayModeCount = 0;
-int32_t g_DisplayModeIndex = 0;
-platform::DisplayMode g_FullScreenMode{};
-int32_t g_FullScreenScale[2] = {1, 1};
-int32_t g_ScreenSaverWasActive = 0;
-uint8_t g_StartMode = 0;
-int32_t g_FontFamilyCount = 0;
-int32_t g_FullScreen = 0;
-uint32_t g_TitleDeadline = 0;
-int32_t g_PaintNesting = 0;
-std::string g_StartFailure;
 
 namespace {
 
@@ -181,18 +152,6 @@ int StartAndRun(const EngineOptions& options) {
 
 }  // namespace
 
-int32_t GameWidth() {
-    return Option(OptionKey::SIZE, 0);
-}
-int32_t GameHeight() {
-    return Option(OptionKey::SIZE, 1);
-}
-
-bool EngineWaitsForPlayer() {
-    return g_RunMessageLoop != 0 && g_ScriptBusy == 0 && g_TimerStep != STEP_STARTUP &&
-           g_TimerStep != STEP_RUN_SCRIPT;
-}
-
 int RunEngine(const EngineOptions& options) {
     auto& sys = platform::Sys();
     ResetEngine();
@@ -228,21 +187,34 @@ int RunEngine(const EngineOptions& options) {
     return exitCode;
 }
 
-void DispatchMessage(const platform::Message& m) {
+namespace {
+
+void ShellDispatchMessage(const platform::Message& m) {
     g_LastMessageTime = m.time;
     MainWndProc(m.message, m.wParam, m.lParam);
 }
 
-void ShutdownApp() {
+void ShellShutdownApp() {
     DestroyScreens();
     DestroyEngine();
     platform::Sys().PostQuit(0);
 }
 
-void DestroyScreens() {
+void ShellDestroyScreens() {
     SetAppState(APPSTATE_IDLE);
     // The screens (dialogs, menus, option and save screens, battle) register their teardown here as
     // they are built; none is open before the renderer exists.
+}
+
+}  // namespace
+
+void InstallShellHooks() {
+    g_ShellHooks.dispatchMessage = ShellDispatchMessage;
+    g_ShellHooks.setStepTimer = RunStepTimer;
+    g_ShellHooks.shutdownApp = ShellShutdownApp;
+    g_ShellHooks.destroyScreens = ShellDestroyScreens;
+    g_ShellHooks.showMessageDialog = ShowDrawnMessageDialog;
+    g_ShellHooks.menuModelChanged = MenuBarModelChanged;
 }
 
 void DestroyEngine() {
@@ -252,34 +224,7 @@ void DestroyEngine() {
 }
 
 void ResetShell() {
-    g_AppState = 0;
-    g_SavedAppState = 0;
-    g_TimerStep = STEP_NONE;
-    g_TimerId = 0;
-    g_TimerInterval = 0;
-    g_ParkedStep = STEP_NONE;
-    g_ScriptBusy = 0;
-    g_RunMessageLoop = 0;
-    g_ModalPrompt = 0;
-    g_IgnoreActivation = 0;
-    g_WindowActive = 0;
-    g_ClickActivated = 0;
-    g_DisplayDirty = 0;
-    g_OsVersion = OsVersion{};
-    g_StartedFromDisc = 0;
-    g_DesktopWidth = g_DesktopHeight = 0;
-    g_ColourDepth = 0;
-    g_DisplayModes.fill(platform::DisplayMode{0, 0, 0, 0});
-    g_DisplayModeCount = 0;
-    g_DisplayModeIndex = 0;
-    g_FullScreenMode = platform::DisplayMode{0, 0, 0, 0};
-    g_FullScreenScale[0] = g_FullScreenScale[1] = 1;
-    g_ScreenSaverWasActive = 0;
-    g_StartMode = 0;
-    g_FontFamilyCount = 0;
-    g_FullScreen = 0;
-    g_TitleDeadline = 0;
-    g_PaintNesting = 0;
+    ResetShellState();
     g_LastMessageTime = 0;
     g_InstanceLock.Release();
 }

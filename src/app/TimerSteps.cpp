@@ -2,17 +2,17 @@
 // redrawing (8), idling (9) and the title timeout (97).
 #include "app/DisplayMode.h"
 #include "app/Input.h"
-#include "app/Menu.h"
+#include "core/Menu.h"
 #include "app/MenuBar.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/ShellServices.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/Renderer.h"
 #include "platform/Keys.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
-#include "script/GameDefinition.h"
+#include "core/GameDefinition.h"
 #include "script/ScriptMachine.h"
 #include "text/MessageWindow.h"
 
@@ -160,7 +160,7 @@ int CheckColourDepth() {
     return 1;
 }
 
-int32_t SetStepTimer(int stop, int32_t step, uint32_t interval) {
+int32_t RunStepTimer(int stop, int32_t step, uint32_t interval) {
     auto& sys = platform::Sys();
     if (!sys.HasWindow()) return 0;
     if (stop) {

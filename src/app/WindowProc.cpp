@@ -1,15 +1,15 @@
 // The main window's procedure: every message of every message loop arrives here.
 #include "app/DisplayMode.h"
 #include "app/Input.h"
-#include "app/Menu.h"
+#include "core/Menu.h"
 #include "app/MenuBar.h"
 #include "app/MessageDialogPanel.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/ShellServices.h"
 #include "gfx/Renderer.h"
 #include "platform/Trace.h"
-#include "script/GameDefinition.h"
+#include "core/GameDefinition.h"
 
 namespace tsumugi {
 namespace {

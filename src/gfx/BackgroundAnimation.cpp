@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ShellServices.h"
+#include "core/ShellServices.h"
 #include "gfx/IafRecord.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/Renderer.h"
@@ -13,8 +13,8 @@
 #include "platform/Platform.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
-#include "text/MessageMode.h"
-#include "text/WaitState.h"
+#include "core/MessageMode.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 namespace {

@@ -1,12 +1,12 @@
 // The background and centre-character operations, and the preparing operations built on them.
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "gfx/LayerLoad.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/Renderer.h"
 #include "gfx/TransitionRun.h"
 #include "gfx/Transitions.h"
-#include "text/MessageWindow.h"
-#include "text/MessageWindowDrawable.h"
+#include "gfx/PicturePath.h"
+#include "gfx/PictureWindow.h"
 
 namespace tsumugi {
 namespace {
@@ -135,7 +135,7 @@ int RunCrossFade(int32_t duration) {
 }
 
 void DimScene(bool on) {
-    if (MessageWindowDrawable* window = MessageWindowObject()) {
+    if (MessageWindowOverlay* window = g_MessageWindowOverlay) {
         if (on) {
             g_WindowVisibleBeforeDim = window->Visible();
             window->SetVisible(false);

@@ -7,7 +7,7 @@
 // characters.  Without an incoming background the shown one pans towards g_BackgroundRect instead.
 #include <string_view>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "gfx/LayerLoad.h"
 #include "gfx/PictureStore.h"
 #include "gfx/Renderer.h"

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "app/Menu.h"
-#include "app/Settings.h"
-#include "app/Shell.h"
+#include "core/Menu.h"
+#include "core/Settings.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
 
 namespace tsumugi {
 

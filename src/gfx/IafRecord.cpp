@@ -1,7 +1,7 @@
 #include "gfx/IafRecord.h"
 
 #include "gfx/LittleEndian.h"
-#include "script/PackedReader.h"
+#include "core/PackedReader.h"
 
 namespace tsumugi {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "gfx/BmpImage.h"
 #include "gfx/LayerLoad.h"
 #include "gfx/LayerOperations.h"

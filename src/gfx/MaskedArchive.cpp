@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "gfx/LittleEndian.h"
-#include "script/PackedReader.h"
+#include "core/PackedReader.h"
 
 namespace tsumugi {
 

@@ -4,7 +4,7 @@
 // start + (end − start) × k / steps, tinted from the alpha ramp when it fades in or out.
 #include <algorithm>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "gfx/Renderer.h"
 #include "gfx/TransitionRun.h"
 #include "gfx/Transitions.h"

@@ -32,12 +32,18 @@ class Overlay {
 };
 
 // The message window's drawable (embedded in the renderer by its own subsystem): an overlay whose
-// click-wait animation the redraw step advances.
+// click-wait animation the redraw step advances, and the message window as the picture operations see
+// it: they close it unless the instruction keeps it, show its layer again over a transition's last
+// frame and hide it while the scene is dimmed.
 class MessageWindowOverlay : public Overlay {
   public:
     // Moves the click-wait animation on by one of its frames and draws it (called while the window
     // timer runs its redraw step).
     virtual void AdvanceClickWait() = 0;
+    virtual bool Visible() const = 0;
+    virtual void SetVisible(bool visible) = 0;
+    // Closes the whole message window (frame, plate, text and bar), as the window's owner does.
+    virtual void CloseWindow() = 0;
 };
 
 }  // namespace tsumugi

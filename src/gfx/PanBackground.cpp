@@ -1,6 +1,6 @@
 // The background pan: the shown background slides from where its slot stands to g_BackgroundRect (set
 // beforehand by the scenario), the characters standing still over it.
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "gfx/Renderer.h"
 #include "gfx/TransitionRun.h"
 #include "gfx/Transitions.h"

@@ -5,7 +5,8 @@
 #include "gfx/LayerOperations.h"
 #include "gfx/Renderer.h"
 #include "gfx/Transitions.h"
-#include "text/MessageWindow.h"
+#include "gfx/PicturePath.h"
+#include "gfx/PictureWindow.h"
 
 namespace tsumugi {
 namespace {

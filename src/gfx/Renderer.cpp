@@ -4,9 +4,10 @@
 
 #include <cstdio>
 
-#include "app/Settings.h"
-#include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/Settings.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
+#include "core/ShellServices.h"
 #include "gfx/Screenshot.h"
 #include "platform/ShiftJis.h"
 #include "platform/StateDump.h"

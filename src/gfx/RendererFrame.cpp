@@ -1,7 +1,8 @@
 // Composing and presenting frames: BeginFrame, DrawScene, the overlays, EndFrame.
 #include <algorithm>
 
-#include "app/Shell.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
 #include "gfx/Renderer.h"
 
 namespace tsumugi {

@@ -3,7 +3,8 @@
 // switch between window and full screen (mode 2).
 #include <algorithm>
 
-#include "app/Shell.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
 #include "gfx/Renderer.h"
 #include "platform/Trace.h"
 

@@ -1,7 +1,7 @@
 // The fade-in of a rebuilt scene: the new background and characters wait in the incoming half; each step
 // draws them opaque and the old background over them, more transparent at every step, so that it fades
 // away and uncovers the new scene.  Step k's time is start + (OVERLAP / 2) × k ms.
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "gfx/LayerLoad.h"
 #include "gfx/Renderer.h"
 #include "gfx/TransitionRun.h"

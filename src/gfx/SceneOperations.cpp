@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <string>
 
-#include "app/Settings.h"
-#include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/Settings.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
+#include "core/ShellServices.h"
 #include "gfx/LayerLoad.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/PictureStore.h"
 #include "gfx/Renderer.h"
 #include "gfx/TransitionRun.h"
 #include "gfx/Transitions.h"
-#include "script/ScriptMachine.h"
-#include "text/MessageMode.h"
-#include "text/MessageWindow.h"
+#include "core/ScriptState.h"
+#include "core/MessageMode.h"
+#include "gfx/PicturePath.h"
+#include "gfx/PictureWindow.h"
 
 namespace tsumugi {
 namespace {

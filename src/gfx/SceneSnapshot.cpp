@@ -9,7 +9,8 @@
 #include "gfx/LayerRecord.h"
 #include "gfx/LittleEndian.h"
 #include "gfx/Renderer.h"
-#include "text/MessageWindow.h"
+#include "gfx/PicturePath.h"
+#include "gfx/PictureWindow.h"
 
 namespace tsumugi {
 namespace {

@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
+#include "core/ShellServices.h"
 #include "gfx/BmpImage.h"
 #include "gfx/LittleEndian.h"
 #include "gfx/PictureCompose.h"

@@ -6,12 +6,12 @@
 //   0 (−ax, 0), 1 (0, ay), 2 (ax, 2·ay)
 #include <algorithm>
 
-#include "app/ShellServices.h"
+#include "core/ShellServices.h"
 #include "gfx/Renderer.h"
 #include "gfx/TransitionRun.h"
 #include "gfx/Transitions.h"
 #include "platform/Platform.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 namespace {

@@ -1,12 +1,12 @@
 // The cut-in's entrance: the event slot slides in from the right edge (kind 0) or the left (kind 1) in
 // steps of 8 pixels, over duration × 100 × OVERLAP / 100 ms; a step whose time has passed is dropped
 // rather than slowing the slide down.  A click ends it, and it always ends drawn at (0, y).
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "gfx/Renderer.h"
 #include "gfx/TransitionRun.h"
 #include "gfx/Transitions.h"
 #include "platform/Platform.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "gfx/BmpImage.h"
 #include "gfx/DdsImage.h"
 #include "gfx/PictureStore.h"

@@ -1,14 +1,15 @@
 #include "gfx/TransitionRun.h"
 
-#include "app/Settings.h"
-#include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/Settings.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
+#include "core/ShellServices.h"
 #include "gfx/Renderer.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
-#include "script/ScriptMachine.h"
-#include "text/MessageMode.h"
-#include "text/WaitState.h"
+#include "core/ScriptState.h"
+#include "core/MessageMode.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 

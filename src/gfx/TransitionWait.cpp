@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/Settings.h"
-#include "app/ShellServices.h"
+#include "core/Settings.h"
+#include "core/ShellServices.h"
 #include "gfx/TransitionRun.h"
 #include "gfx/Transitions.h"
 #include "platform/Platform.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 

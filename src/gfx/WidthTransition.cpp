@@ -4,7 +4,7 @@
 // a fading one takes alpha ramp entry 16 × k / steps (widening) or 15 − 16 × k / steps (narrowing).
 #include <algorithm>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "gfx/Renderer.h"
 #include "gfx/TransitionRun.h"
 #include "gfx/Transitions.h"

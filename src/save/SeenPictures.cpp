@@ -5,8 +5,8 @@
 #include "gfx/PictureStore.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
-#include "script/GameDefinition.h"
-#include "script/ScenarioState.h"
+#include "core/GameDefinition.h"
+#include "core/ScenarioState.h"
 
 namespace tsumugi {
 

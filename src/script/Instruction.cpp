@@ -1,6 +1,6 @@
 #include "script/Instruction.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "script/ScriptMachine.h"
 
 namespace tsumugi {

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "script/OperandDecoder.h"
+#include "core/OperandDecoder.h"
 
 namespace tsumugi {
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 
 #include "script/Instruction.h"
-#include "script/OpcodeTable.h"
+#include "core/OpcodeTable.h"
 
 namespace tsumugi {
 

@@ -1,9 +1,10 @@
 #include "script/ReturnToStart.h"
 
-#include "app/Settings.h"
-#include "app/Shell.h"
+#include "core/Settings.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
 #include "platform/Trace.h"
-#include "script/ScenarioState.h"
+#include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "text/MessageLayout.h"
 

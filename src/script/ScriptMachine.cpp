@@ -2,38 +2,23 @@
 
 #include <cstdio>
 
-#include "app/AppState.h"
-#include "app/Input.h"
-#include "app/Settings.h"
-#include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/AppState.h"
+#include "script/CommandAvailability.h"
+#include "core/Settings.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
+#include "core/ShellServices.h"
 #include "platform/FileSystem.h"
 #include "platform/ShiftJis.h"
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
-#include "script/GameDefinition.h"
+#include "core/GameDefinition.h"
 #include "script/OpcodeDispatch.h"
-#include "script/OpcodeTable.h"
-#include "script/RewindHistory.h"
-#include "script/ScenarioState.h"
+#include "core/OpcodeTable.h"
+#include "core/RewindHistory.h"
+#include "core/ScenarioState.h"
 
 namespace tsumugi {
-
-std::vector<uint8_t> g_ScenarioImage;
-uint32_t g_Pc = 0;
-uint8_t g_CallDepth = 0;
-std::array<uint32_t, kCallStackSize> g_CallStack{};
-int32_t g_PendingOpcode = 0;
-uint8_t g_ScriptStopped = 0;
-uint8_t g_ScriptBlocked = 0;
-std::array<uint16_t, kVarCount> g_Vars{};
-std::array<uint32_t, kVisitCountCount> g_VisitCounts{};
-int32_t g_CurrentMessage = -1;
-int32_t g_RewindPos = -2;
-uint32_t g_LastStopTime = 0x7FFFFFFF;
-uint8_t g_KeepWindow = 0;
-std::array<int32_t, 2> g_RewindColours{};
-std::string g_StopReason;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/Trace.h"
-#include "script/ScriptMachine.h"
+#include "core/ScriptState.h"
 #include "sound/VoiceEntry.h"
 
 namespace tsumugi {

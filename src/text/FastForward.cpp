@@ -1,12 +1,12 @@
 #include "text/FastForward.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "platform/Trace.h"
 #include "save/ReadFlags.h"
-#include "script/ScenarioState.h"
-#include "script/ScriptMachine.h"
+#include "core/ScenarioState.h"
+#include "core/ScriptState.h"
 #include "sound/VoiceEntry.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 
 namespace tsumugi {
 

@@ -4,25 +4,25 @@
 #include <cctype>
 #include <span>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "platform/Platform.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
-#include "script/OperandDecoder.h"
-#include "script/RewindHistory.h"
-#include "script/ScenarioState.h"
-#include "script/ScriptMachine.h"
+#include "core/OperandDecoder.h"
+#include "core/RewindHistory.h"
+#include "core/ScenarioState.h"
+#include "core/ScriptState.h"
 #include "sound/VoiceEntry.h"
 #include "text/BacklogRing.h"
 #include "text/MessageLayout.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 #include "text/MessageWaits.h"
 #include "text/MessageWindow.h"
 #include "text/MessageWindowDrawable.h"
 #include "text/PageText.h"
 #include "text/SpeakerName.h"
 #include "text/TextCodes.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 

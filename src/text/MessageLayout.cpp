@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "platform/Trace.h"
-#include "script/GameDefinition.h"
-#include "script/LayoutTables.h"
-#include "script/ScenarioState.h"
+#include "core/GameDefinition.h"
+#include "core/LayoutTables.h"
+#include "core/ScenarioState.h"
 #include "text/FontState.h"
 
 namespace tsumugi {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/Settings.h"
-#include "app/ShellServices.h"
+#include "core/Settings.h"
+#include "core/ShellServices.h"
 #include "platform/Trace.h"
 #include "sound/VoiceEntry.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 #include "text/PageText.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 namespace {

@@ -2,24 +2,24 @@
 
 #include <memory>
 
-#include "app/AppState.h"
-#include "app/Settings.h"
+#include "core/AppState.h"
+#include "core/Settings.h"
 #include "gfx/Renderer.h"
 #include "platform/ShiftJis.h"
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
-#include "script/ScriptMachine.h"
+#include "core/ScriptState.h"
 #include "text/BacklogRing.h"
 #include "text/ChoiceTexts.h"
 #include "text/GlyphDraw.h"
 #include "text/MessageItems.h"
 #include "text/MessageLayout.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 #include "text/MessageWindowDrawable.h"
 #include "text/PageText.h"
 #include "text/SpeakerName.h"
 #include "text/TextCodes.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 
@@ -73,15 +73,12 @@ void RegisterMessageState() {
 
 }  // namespace
 
-std::string MakePicturePath(std::string_view name) {
-    return "CG\\" + std::string(name);
-}
-
 void CreateMessageWindow() {
     if (!g_Drawable) g_Drawable = std::make_unique<MessageWindowDrawable>();
     g_Drawable->ResetWindow();
     SetGlyphUploadHold(GlyphUploadHeld);
     if (g_Renderer) g_Renderer->SetMessageWindow(g_Drawable.get());
+    g_MessageWindowOverlay = g_Drawable.get();
 }
 
 MessageWindowDrawable* MessageWindowObject() {
@@ -144,22 +141,10 @@ void HideClickWait() {
     if (g_Drawable) g_Drawable->ShowClickWait(-1);
 }
 
-void CloseWindowUnlessKept() {
-    if (!g_KeepWindow) CloseMessageWindow();
-}
-
-int32_t PictureDuration(int32_t duration) {
-    if (duration < 0) return duration;
-    return Option(OptionKey::OVERLAP) == 0 || FastForwardHolds() ? 0 : duration;
-}
-
-void ShowWindowLayer() {
-    if (g_Drawable) g_Drawable->SetVisible(true);
-}
-
 void ResetMessageWindow() {
     g_WindowShown = 0;
     g_BarShown = 0;
+    g_MessageWindowOverlay = nullptr;
     if (g_Drawable) g_Drawable.reset();
     g_TextImage = TextImage();
     g_ShadowImage = TextImage();

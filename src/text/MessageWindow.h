@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "gfx/PicturePath.h"
+#include "gfx/PictureWindow.h"
 #include "text/TextImage.h"
 
 namespace tsumugi {
@@ -23,9 +25,6 @@ class MessageWindowDrawable;
 
 // ---- Per-game message-window state (reset by ResetMessageWindow) ----
 extern uint8_t g_WindowShown;  // 1 while the frame is shown
-
-// "CG\" + name: every picture name the scenario gives is looked up in the CG folder.
-std::string MakePicturePath(std::string_view name);
 
 // Start-up step 0, once the renderer exists: builds the drawable (hidden) and hands it to the renderer.
 void CreateMessageWindow();
@@ -43,15 +42,6 @@ void ClearPage(bool clearLines);
 int32_t WindowTopForBar(bool barSlidIn);
 // Hides the click-wait indicator (the redraw step stopped); its next frame is frame 0.
 void HideClickWait();
-
-// --- The picture instructions' side.
-// Closes the window unless the instruction set the keep-window flag (g_KeepWindow).
-void CloseWindowUnlessKept();
-// A transition time passed on by the picture instructions: 0 while OVERLAP is 0 or fast-forward holds;
-// a negative time (prepare only) passes unchanged.
-int32_t PictureDuration(int32_t duration);
-// Makes the window layer visible again (a kept window drawn over a transition's last frame).
-void ShowWindowLayer();
 
 // Resets the whole message window: page, layout, speaker, backlog, choice texts, the drawable.
 void ResetMessageWindow();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "gfx/DisplayGeometry.h"
 #include "gfx/Renderer.h"
 #include "gfx/TextureFactory.h"
@@ -195,6 +195,10 @@ void MessageWindowDrawable::ShowClickWait(int frame) {
     const auto position = ClickWaitPosition();
     slot.SetPosition(position[0], position[1]);
     slot.Draw(g_Renderer->Target(), kOpaqueWhite);
+}
+
+void MessageWindowDrawable::CloseWindow() {
+    CloseMessageWindow();
 }
 
 void MessageWindowDrawable::AdvanceClickWait() {

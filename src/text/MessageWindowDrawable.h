@@ -69,8 +69,9 @@ class MessageWindowDrawable final : public MessageWindowOverlay {
     int32_t Y() const { return m_y; }
     const std::string& FrameName() const { return m_name; }
     bool HasFrame() const { return m_frameTexture.has_value(); }
-    bool Visible() const { return m_visible; }
-    void SetVisible(bool visible) { m_visible = visible; }
+    bool Visible() const override { return m_visible; }
+    void SetVisible(bool visible) override { m_visible = visible; }
+    void CloseWindow() override;
 
     // --- The text layers.
     // Copies the two text images into the text textures, makes the window visible and redraws.

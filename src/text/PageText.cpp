@@ -3,24 +3,25 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/AppState.h"
-#include "app/Settings.h"
-#include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/AppState.h"
+#include "core/Settings.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
+#include "core/ShellServices.h"
 #include "gfx/Renderer.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
-#include "script/ScenarioState.h"
-#include "script/ScriptMachine.h"
+#include "core/ScenarioState.h"
+#include "core/ScriptState.h"
 #include "text/FontState.h"
 #include "text/GlyphDraw.h"
 #include "text/GlyphPen.h"
 #include "text/MessageLayout.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "text/MessageWindowDrawable.h"
 #include "text/SpeakerName.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 #include "text/WipeLine.h"
 
 namespace tsumugi {

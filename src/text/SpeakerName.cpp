@@ -2,7 +2,7 @@
 
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
-#include "script/GameDefinition.h"
+#include "core/GameDefinition.h"
 #include "text/FontState.h"
 #include "text/GlyphDraw.h"
 #include "text/GlyphPen.h"

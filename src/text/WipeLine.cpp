@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
+#include "core/ShellServices.h"
 #include "gfx/BmpImage.h"
 #include "gfx/Renderer.h"
 #include "platform/Trace.h"
@@ -12,7 +13,7 @@
 #include "text/MessageWindow.h"
 #include "text/MessageWindowDrawable.h"
 #include "text/PageText.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 namespace {

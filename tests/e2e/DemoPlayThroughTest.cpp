@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "lib/PngCodec.h"
 #include "support/DemoCopy.h"
 #include "support/FrameCheck.h"

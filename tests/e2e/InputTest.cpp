@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Menu.h"
-#include "app/Settings.h"
+#include "core/Menu.h"
+#include "core/Settings.h"
 #include "lib/PngCodec.h"
 #include "support/DialogPictures.h"
 #include "support/GameFolder.h"

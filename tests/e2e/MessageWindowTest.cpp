@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Menu.h"
-#include "app/Settings.h"
+#include "core/Menu.h"
+#include "core/Settings.h"
 #include "platform/Trace.h"
 #include "support/FrameCheck.h"
 #include "support/GameFolder.h"

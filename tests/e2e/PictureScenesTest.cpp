@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "gfx/ArgbImage.h"
 #include "lib/BmpPicture.h"
 #include "lib/IafWriter.h"

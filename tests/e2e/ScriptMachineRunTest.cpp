@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "support/GameFolder.h"
 #include "support/HeadlessRun.h"
 #include "support/ScenarioSource.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "SdlPlayer.h"
-#include "app/Menu.h"
+#include "core/Menu.h"
 #include "app/MessageDialogPanel.h"
 #include "app/Shell.h"
 #include "platform/Trace.h"

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "SdlPlayer.h"
-#include "app/Menu.h"
+#include "core/Menu.h"
 #include "app/Shell.h"
 #include "platform/Trace.h"
 #include "platform/sdl/SdlPlatform.h"

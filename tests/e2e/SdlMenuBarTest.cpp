@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "SdlPlayer.h"
-#include "app/Menu.h"
+#include "core/Menu.h"
 #include "app/MenuBar.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/Shell.h"
 #include "platform/Trace.h"
 #include "platform/sdl/SdlPlatform.h"

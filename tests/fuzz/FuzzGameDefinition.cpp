@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "script/GameDefinition.h"
+#include "core/GameDefinition.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tsumugi::ParseGameDefinitionText(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "script/PackedReader.h"
+#include "core/PackedReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<uint8_t> dest(1 << 16);

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "support/TempDir.h"
 
 namespace tsumugi::test {

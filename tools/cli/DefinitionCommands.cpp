@@ -6,8 +6,8 @@
 #include "cli/ToolCommand.h"
 #include "lib/GameDefinitionText.h"
 #include "lib/HostFile.h"
-#include "script/GameDefinition.h"
-#include "script/PackedReader.h"
+#include "core/GameDefinition.h"
+#include "core/PackedReader.h"
 
 namespace tsumugi::tool {
 namespace {

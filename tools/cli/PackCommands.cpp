@@ -6,7 +6,7 @@
 #include "cli/ToolCommand.h"
 #include "lib/HostFile.h"
 #include "lib/PackedWriter.h"
-#include "script/PackedReader.h"
+#include "core/PackedReader.h"
 
 namespace tsumugi::tool {
 namespace {

@@ -20,7 +20,7 @@
 #include "save/SaveFile.h"
 #include "save/SaveRecordLayout.h"
 #include "save/SeenPictures.h"
-#include "script/GameDefinition.h"
+#include "core/GameDefinition.h"
 
 namespace tsumugi::tool {
 namespace {

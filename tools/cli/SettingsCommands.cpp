@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "cli/ToolCommand.h"
 #include "platform/FileSystem.h"
 

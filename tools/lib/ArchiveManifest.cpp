@@ -12,7 +12,7 @@
 #include "lib/PictureFile.h"
 #include "lib/PngCodec.h"
 #include "platform/ShiftJis.h"
-#include "script/PackedReader.h"
+#include "core/PackedReader.h"
 
 namespace tsumugi::tool {
 namespace {

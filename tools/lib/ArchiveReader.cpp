@@ -6,7 +6,7 @@
 #include "gfx/LittleEndian.h"
 #include "gfx/PictureStore.h"
 #include "lib/ToneTableWriter.h"
-#include "script/PackedReader.h"
+#include "core/PackedReader.h"
 
 namespace tsumugi::tool {
 namespace {

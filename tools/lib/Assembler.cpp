@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "lib/ConditionSyntax.h"
-#include "script/OpcodeTable.h"
+#include "core/OpcodeTable.h"
 
 namespace tsumugi::tool {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "lib/HostFile.h"
-#include "script/GameDefinition.h"
-#include "script/PackedReader.h"
+#include "core/GameDefinition.h"
+#include "core/PackedReader.h"
 
 namespace tsumugi::tool {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "lib/ConditionSyntax.h"
 #include "lib/SjisLiteral.h"
-#include "script/OperandDecoder.h"
+#include "core/OperandDecoder.h"
 
 namespace tsumugi::tool {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "lib/PackedWriter.h"
 #include "platform/ShiftJis.h"
-#include "script/GameDefinition.h"
+#include "core/GameDefinition.h"
 
 namespace tsumugi::tool {
 namespace {

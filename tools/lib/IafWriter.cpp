@@ -3,7 +3,7 @@
 #include "gfx/IafRecord.h"
 #include "gfx/LittleEndian.h"
 #include "gfx/PictureStore.h"
-#include "script/PackedReader.h"
+#include "core/PackedReader.h"
 
 namespace tsumugi::tool {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "script/PackedReader.h"
+#include "core/PackedReader.h"
 
 namespace tsumugi::tool {
 namespace {

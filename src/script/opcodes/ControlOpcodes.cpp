@@ -5,19 +5,19 @@
 #include <cstdio>
 #include <string>
 
-#include "app/AppState.h"
-#include "app/Input.h"
-#include "app/Menu.h"
-#include "app/Shell.h"
+#include "core/AppState.h"
+#include "core/Menu.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
 #include "platform/Platform.h"
 #include "script/Condition.h"
 #include "script/OpcodeDispatch.h"
 #include "script/ReturnToStart.h"
-#include "script/RewindHistory.h"
-#include "script/ScenarioState.h"
+#include "core/RewindHistory.h"
+#include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 #include "text/PageText.h"
 
 namespace tsumugi {

@@ -1,8 +1,8 @@
 // The message instruction (81) and the page end instruction (91): a page of story text printed through
 // the message window, and the wait for the player (or auto mode's wait) at its end.
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "script/OpcodeDispatch.h"
-#include "script/ScenarioState.h"
+#include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
 #include "text/MessageItems.h"

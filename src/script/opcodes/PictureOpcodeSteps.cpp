@@ -1,14 +1,15 @@
 #include "script/opcodes/PictureOpcodeSteps.h"
 
-#include "app/Settings.h"
-#include "app/Shell.h"
+#include "core/Settings.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
 #include "gfx/CharacterPlacement.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/LayerRecord.h"
 #include "gfx/PictureStore.h"
 #include "save/SeenPictures.h"
 #include "script/ScriptMachine.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "text/PageText.h"
 

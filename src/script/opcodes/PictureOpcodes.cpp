@@ -10,7 +10,7 @@
 #include "script/opcodes/PictureOpcodeSteps.h"
 #include "text/MessageWindow.h"
 #include "text/PageText.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 namespace {

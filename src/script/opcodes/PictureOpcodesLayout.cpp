@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gfx/LayerRecord.h"
-#include "script/LayoutTables.h"
+#include "core/LayoutTables.h"
 #include "script/OpcodeDispatch.h"
 #include "script/opcodes/OpcodeFamilies.h"
 #include "script/opcodes/PictureOpcodeSteps.h"

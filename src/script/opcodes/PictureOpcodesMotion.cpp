@@ -2,7 +2,9 @@
 // the background, apply colour filters and play the background animation.
 #include <string>
 
-#include "app/Shell.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
+#include "gfx/PictureWindow.h"
 #include "gfx/CharacterPlacement.h"
 #include "gfx/FilterList.h"
 #include "gfx/LayerLoad.h"
@@ -13,14 +15,14 @@
 #include "gfx/TransitionRun.h"
 #include "gfx/Transitions.h"
 #include "script/OpcodeDispatch.h"
-#include "script/RewindHistory.h"
+#include "core/RewindHistory.h"
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
 #include "script/opcodes/PictureOpcodeSteps.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "text/PageText.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 namespace {

@@ -1,7 +1,7 @@
 // The scene instructions: a background with a centre character, a centre character alone, a whole
 // scene of three characters, scenes prepared in the incoming half and revealed later, and the waits and
 // cross-fades that go with them.
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/LayerRecord.h"
 #include "gfx/PictureEntries.h"
@@ -10,7 +10,7 @@
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
 #include "script/opcodes/PictureOpcodeSteps.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "text/PageText.h"
 

@@ -3,13 +3,13 @@
 // for a replayed scene.
 #include <algorithm>
 
-#include "app/Input.h"
-#include "app/Menu.h"
+#include "core/ShellState.h"
+#include "core/Menu.h"
 #include "script/OpcodeDispatch.h"
-#include "script/ScenarioState.h"
+#include "core/ScenarioState.h"
 #include "script/opcodes/OpcodeFamilies.h"
 #include "text/PageText.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 namespace {

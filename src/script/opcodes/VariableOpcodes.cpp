@@ -3,13 +3,14 @@
 // replay restores the variables it needs; plain assignment (157) still runs.
 #include <string>
 
-#include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
+#include "core/ShellServices.h"
 #include "platform/Trace.h"
 #include "save/GlobalFlags.h"
 #include "script/OpcodeDispatch.h"
-#include "script/RewindHistory.h"
-#include "script/ScenarioState.h"
+#include "core/RewindHistory.h"
+#include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
 

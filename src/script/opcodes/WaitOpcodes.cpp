@@ -3,14 +3,15 @@
 // variable).
 #include <cstdint>
 
-#include "app/Settings.h"
-#include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/Settings.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
+#include "core/ShellServices.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
 #include "script/OpcodeDispatch.h"
 #include "script/opcodes/OpcodeFamilies.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 
 namespace tsumugi {
 

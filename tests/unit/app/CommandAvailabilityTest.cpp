@@ -6,17 +6,17 @@
 #include <fstream>
 #include <set>
 
-#include "app/AppState.h"
-#include "app/CommandAvailability.h"
-#include "app/Menu.h"
-#include "app/Settings.h"
-#include "script/GameDefinition.h"
-#include "script/RewindHistory.h"
-#include "script/ScenarioState.h"
+#include "core/AppState.h"
+#include "script/CommandAvailability.h"
+#include "core/Menu.h"
+#include "core/Settings.h"
+#include "core/GameDefinition.h"
+#include "core/RewindHistory.h"
+#include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "support/EngineFixture.h"
 #include "text/BacklogRing.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 
 namespace tsumugi::test {
 namespace {

@@ -4,11 +4,12 @@
 
 #include <algorithm>
 
-#include "app/CommandAvailability.h"
+#include "script/CommandAvailability.h"
 #include "app/DisplayMode.h"
 #include "app/Input.h"
-#include "app/Menu.h"
-#include "app/Settings.h"
+#include "app/Accelerators.h"
+#include "core/Menu.h"
+#include "core/Settings.h"
 #include "app/Shell.h"
 #include "gfx/Renderer.h"
 #include "platform/Keys.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/MessageDialogPanel.h"
-#include "app/ShellServices.h"
+#include "core/ShellServices.h"
 
 namespace tsumugi {
 namespace {

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/Shell.h"
-#include "app/TextFile.h"
+#include "core/TextFile.h"
 #include "platform/Trace.h"
-#include "script/GameDefinition.h"
+#include "core/GameDefinition.h"
 #include "support/EngineFixture.h"
 #include "support/GameFolder.h"
 

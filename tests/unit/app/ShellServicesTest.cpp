@@ -2,12 +2,12 @@
 // the message dialog's system-box path.
 #include <gtest/gtest.h>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/ShellServices.h"
 #include "platform/Trace.h"
 #include "support/EngineFixture.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 
 namespace tsumugi::test {
 namespace {

@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/Input.h"
-#include "app/Menu.h"
+#include "app/Accelerators.h"
+#include "core/Menu.h"
 #include "app/Shell.h"
 #include "platform/Trace.h"
 #include "support/EngineFixture.h"

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "app/Menu.h"
+#include "core/Menu.h"
 #include "app/Shell.h"
 #include "platform/InstanceLock.h"
 #include "support/GameFolder.h"

@@ -1,9 +1,9 @@
 #include "unit/app/WindowedEngine.h"
 
 #include "app/DisplayMode.h"
-#include "app/Menu.h"
+#include "core/Menu.h"
 #include "app/MenuBar.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/Shell.h"
 #include "gfx/Renderer.h"
 #include "platform/Trace.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/Shell.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/Renderer.h"

@@ -4,7 +4,7 @@
 // through Restore, and the cut-in.
 #include <gtest/gtest.h>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "gfx/LayerLoad.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/LayerRecord.h"

@@ -10,7 +10,7 @@
 #include "gfx/LayerLoad.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/Renderer.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 #include "unit/gfx/LayerFixture.h"
 
 namespace tsumugi::test {

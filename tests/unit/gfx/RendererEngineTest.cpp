@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Menu.h"
-#include "app/Settings.h"
+#include "core/Menu.h"
+#include "core/Settings.h"
 #include "support/GameFolder.h"
 #include "support/HeadlessRun.h"
 #include "unit/gfx/PictureFixtures.h"

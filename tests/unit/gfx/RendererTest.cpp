@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Menu.h"
-#include "app/Settings.h"
+#include "core/Menu.h"
+#include "core/Settings.h"
 #include "app/Shell.h"
 #include "gfx/BmpImage.h"
 #include "gfx/Renderer.h"
@@ -41,6 +41,10 @@ struct FakeOverlay : MessageWindowOverlay {
     void Reload() override { log.push_back(name + " reload"); }
     OverlayBounds Bounds() const override { return bounds; }
     void AdvanceClickWait() override { log.push_back(name + " tick"); }
+    bool Visible() const override { return visible; }
+    void SetVisible(bool v) override { visible = v; }
+    void CloseWindow() override { log.push_back(name + " close"); }
+    bool visible = true;
     std::string name;
     std::vector<std::string>& log;
     OverlayBounds bounds;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "gfx/BmpImage.h"
 #include "gfx/LayerLoad.h"
 #include "gfx/LayerOperations.h"
@@ -15,7 +15,7 @@
 #include "gfx/Transitions.h"
 #include "lib/BmpPicture.h"
 #include "lib/IafWriter.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 #include "unit/gfx/LayerFixture.h"
 
 namespace tsumugi::test {

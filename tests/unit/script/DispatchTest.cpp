@@ -8,7 +8,7 @@
 
 #include "ScriptFixture.h"
 #include "script/OpcodeDispatch.h"
-#include "script/OpcodeTable.h"
+#include "core/OpcodeTable.h"
 
 namespace tsumugi::test {
 namespace {

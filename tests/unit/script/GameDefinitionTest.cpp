@@ -1,6 +1,6 @@
 // The game definition: splitting and comments, the "//SinNo" record, section numbering and counts,
 // Shift-JIS texts, short and damaged files, and loading "ms.mhu" from the current directory.
-#include "script/GameDefinition.h"
+#include "core/GameDefinition.h"
 
 #include <gtest/gtest.h>
 

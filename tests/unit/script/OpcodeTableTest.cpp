@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "script/OpcodeTable.h"
-#include "script/OperandDecoder.h"
+#include "core/OpcodeTable.h"
+#include "core/OperandDecoder.h"
 
 namespace tsumugi {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "script/OperandDecoder.h"
+#include "core/OperandDecoder.h"
 
 namespace tsumugi {
 namespace {

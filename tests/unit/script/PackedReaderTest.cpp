@@ -1,6 +1,6 @@
 // PackedReader: the three schemes on hand-built blocks, the bounds on reading and writing, the size
 // bounds callers use to refuse absurd size words, and the file form.
-#include "script/PackedReader.h"
+#include "core/PackedReader.h"
 
 #include <gtest/gtest.h>
 

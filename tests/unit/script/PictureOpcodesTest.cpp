@@ -5,15 +5,15 @@
 // layout tables, the seen marks, and the rejected indices.
 #include <gtest/gtest.h>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/LayerRecord.h"
 #include "gfx/Renderer.h"
 #include "save/SeenPictures.h"
-#include "script/GameDefinition.h"
-#include "script/LayoutTables.h"
-#include "script/ScenarioState.h"
-#include "text/MessageMode.h"
+#include "core/GameDefinition.h"
+#include "core/LayoutTables.h"
+#include "core/ScenarioState.h"
+#include "core/MessageMode.h"
 #include "text/PageText.h"
 #include "unit/script/ScriptFixture.h"
 

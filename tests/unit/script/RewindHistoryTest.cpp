@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "script/RewindHistory.h"
+#include "core/RewindHistory.h"
 #include "script/ScriptMachine.h"
 
 namespace tsumugi {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "ScriptFixture.h"
-#include "app/AppState.h"
-#include "app/ShellServices.h"
-#include "script/RewindHistory.h"
-#include "script/ScenarioState.h"
+#include "core/AppState.h"
+#include "core/ShellServices.h"
+#include "core/RewindHistory.h"
+#include "core/ScenarioState.h"
 
 namespace tsumugi::test {
 namespace {

@@ -6,11 +6,11 @@
 
 #include "ScriptFixture.h"
 #include "app/Input.h"
-#include "app/Menu.h"
-#include "app/Settings.h"
-#include "script/RewindHistory.h"
-#include "script/ScenarioState.h"
-#include "text/WaitState.h"
+#include "core/Menu.h"
+#include "core/Settings.h"
+#include "core/RewindHistory.h"
+#include "core/ScenarioState.h"
+#include "core/WaitState.h"
 
 namespace tsumugi::test {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "ScriptFixture.h"
-#include "app/ShellServices.h"
+#include "core/ShellServices.h"
 #include "save/GlobalFlags.h"
-#include "script/RewindHistory.h"
-#include "script/ScenarioState.h"
+#include "core/RewindHistory.h"
+#include "core/ScenarioState.h"
 
 namespace tsumugi::test {
 namespace {

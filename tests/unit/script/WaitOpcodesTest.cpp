@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ScriptFixture.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/Shell.h"
 #include "platform/Platform.h"
 #include "script/ScriptMachine.h"

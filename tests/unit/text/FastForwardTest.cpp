@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "save/ReadFlags.h"
-#include "script/ScenarioState.h"
+#include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 
 namespace tsumugi {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Settings.h"
-#include "script/GameDefinition.h"
-#include "script/LayoutTables.h"
-#include "script/ScenarioState.h"
+#include "core/Settings.h"
+#include "core/GameDefinition.h"
+#include "core/LayoutTables.h"
+#include "core/ScenarioState.h"
 #include "text/FontState.h"
 
 namespace tsumugi {

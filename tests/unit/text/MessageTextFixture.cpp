@@ -1,10 +1,10 @@
 #include "unit/text/MessageTextFixture.h"
 
-#include "app/Menu.h"
+#include "core/Menu.h"
 #include "app/Shell.h"
 #include "gfx/Renderer.h"
 #include "platform/ShiftJis.h"
-#include "script/GameDefinition.h"
+#include "core/GameDefinition.h"
 #include "support/MessagePictures.h"
 #include "support/TempDir.h"
 #include "text/MessageLayout.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "support/EngineFixture.h"
 
 namespace tsumugi::test {

@@ -6,19 +6,19 @@
 
 #include <set>
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "gfx/Renderer.h"
-#include "script/ScenarioState.h"
+#include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "text/FontState.h"
 #include "text/GlyphCache.h"
 #include "text/GlyphDraw.h"
 #include "text/MessageLayout.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "text/MessageWindowDrawable.h"
 #include "text/PageText.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 #include "text/WipeLine.h"
 #include "unit/text/MessageTextFixture.h"
 

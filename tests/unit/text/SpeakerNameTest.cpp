@@ -4,7 +4,7 @@
 // window is first drawn.
 #include <gtest/gtest.h>
 
-#include "script/GameDefinition.h"
+#include "core/GameDefinition.h"
 #include "text/MessageWindow.h"
 #include "text/MessageWindowDrawable.h"
 #include "text/SpeakerName.h"

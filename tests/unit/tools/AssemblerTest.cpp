@@ -16,7 +16,7 @@
 #include "lib/Assembler.h"
 #include "lib/ConditionSyntax.h"
 #include "lib/Disassembler.h"
-#include "script/OperandDecoder.h"
+#include "core/OperandDecoder.h"
 
 namespace tsumugi::tool {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/ShiftJis.h"
-#include "script/GameDefinition.h"
-#include "script/PackedReader.h"
+#include "core/GameDefinition.h"
+#include "core/PackedReader.h"
 
 namespace tsumugi::tool {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lib/SamplePicture.h"
-#include "script/PackedReader.h"
+#include "core/PackedReader.h"
 
 namespace tsumugi::tool {
 namespace {

@@ -1,4 +1,4 @@
-#include "script/PackedReader.h"
+#include "core/PackedReader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "script/OpcodeTable.h"
+#include "core/OpcodeTable.h"
 
 namespace tsumugi {
 namespace {

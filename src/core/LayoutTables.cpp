@@ -1,4 +1,4 @@
-#include "script/LayoutTables.h"
+#include "core/LayoutTables.h"
 
 #include <cstring>
 

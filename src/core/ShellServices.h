@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Platform.h"
+
 namespace tsumugi {
 
 // Button sets and answers of ShowMessageDialog.
@@ -22,6 +24,15 @@ constexpr int DIALOG_NO = 7;
 // Shows a modal message (text and caption in Shift-JIS, lines separated by '\n') and returns the
 // button chosen.  While no Renderer exists the system message box stands in for the in-game dialog.
 int ShowMessageDialog(std::string_view text, std::string_view caption, int buttonSet);
+// The system message box alone (the dialog before the renderer exists, or without its picture).
+int ShowSystemMessageBox(std::string_view text, std::string_view caption, int buttonSet);
+// The `msgbox` trace event of an answered dialog; `picture` names the drawn dialog's picture, if any.
+// "ok", "cancel", "yes", "no" ("none" for anything else), as the trace names answers.
+const char* DialogAnswerName(int answer);
+// The system box's buttons for one of the button sets above.
+platform::MessageBoxButtons ToPlatformButtons(int buttonSet);
+void TraceDialogAnswer(const std::string& textUtf8, const std::string& captionUtf8, int buttonSet, int answer,
+                       const char* picture);
 
 // Dispatches every queued message to the window procedure.  Returns 0 when it took the quit message.
 int PumpMessages();

@@ -80,9 +80,7 @@ void EnableMainMenu(bool enabled);
 // The commands currently enabled (top menu enabled and item not grey), in menu order.
 std::vector<uint16_t> EnabledCommands();
 
-// Turns a key message matching the accelerator table into the command, sent to the window procedure
-// at once.  True when the message was an accelerator (it is then not dispatched further).
-bool TranslateAccelerator(const platform::Message& m);
+
 
 void ResetMenu();
 

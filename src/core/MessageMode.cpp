@@ -1,4 +1,4 @@
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 
 #include "platform/Trace.h"
 

@@ -1,4 +1,4 @@
-#include "app/CommandAvailability.h"
+#include "script/CommandAvailability.h"
 
 #include <unistd.h>
 
@@ -6,17 +6,17 @@
 #include <fstream>
 #include <string>
 
-#include "app/AppState.h"
-#include "app/Menu.h"
-#include "app/MenuBar.h"
-#include "app/Settings.h"
+#include "core/AppState.h"
+#include "core/Menu.h"
+#include "core/Settings.h"
+#include "core/ShellHooks.h"
 #include "platform/FileSystem.h"
-#include "script/GameDefinition.h"
-#include "script/RewindHistory.h"
-#include "script/ScenarioState.h"
+#include "core/GameDefinition.h"
+#include "core/RewindHistory.h"
+#include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "text/BacklogRing.h"
-#include "text/MessageMode.h"
+#include "core/MessageMode.h"
 
 namespace tsumugi {
 namespace {
@@ -181,7 +181,7 @@ void UpdateMenus() {
         SetMenuItemGrey(CMD_QUICK_LOAD, f[AVAIL_QUICK_LOAD] != 0);
         SetTopMenuGrey(2, f[AVAIL_THIRD_MENU] != 0);
     }
-    MenuBarModelChanged();
+    MenuModelChanged();
 }
 
 }  // namespace tsumugi

@@ -1,4 +1,4 @@
-#include "script/ScenarioState.h"
+#include "core/ScenarioState.h"
 
 namespace tsumugi {
 

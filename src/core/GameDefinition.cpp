@@ -1,4 +1,4 @@
-#include "script/GameDefinition.h"
+#include "core/GameDefinition.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,7 +7,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/ShiftJis.h"
-#include "script/PackedReader.h"
+#include "core/PackedReader.h"
 
 namespace tsumugi {
 

@@ -1,10 +1,11 @@
-#include "app/ShellServices.h"
+#include "core/ShellServices.h"
 
 #include <algorithm>
 
-#include "app/Shell.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
 #include "platform/Platform.h"
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 

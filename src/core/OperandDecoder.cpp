@@ -1,4 +1,4 @@
-#include "script/OperandDecoder.h"
+#include "core/OperandDecoder.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "text/WaitState.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 

@@ -1,9 +1,9 @@
-#include "script/RewindHistory.h"
+#include "core/RewindHistory.h"
 
 #include <cstring>
 
 #include "platform/Trace.h"
-#include "script/ScriptMachine.h"
+#include "core/ScriptState.h"
 
 namespace tsumugi {
 namespace {

@@ -1,14 +1,15 @@
-#include "app/Settings.h"
+#include "core/Settings.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "app/Shell.h"
-#include "app/ShellServices.h"
-#include "app/TextFile.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
+#include "core/ShellServices.h"
+#include "core/TextFile.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
-#include "script/GameDefinition.h"
+#include "core/GameDefinition.h"
 
 namespace tsumugi {
 

@@ -1,8 +1,9 @@
 // The cursor stack: screens put the pointer on their default button and back.  The platform speaks
 // game-area coordinates in every presentation, so no window-to-screen translation is needed here.
-#include "app/Settings.h"
-#include "app/Shell.h"
-#include "app/ShellServices.h"
+#include "core/Settings.h"
+#include "core/ShellHooks.h"
+#include "core/ShellState.h"
+#include "core/ShellServices.h"
 #include "platform/Platform.h"
 
 namespace tsumugi {

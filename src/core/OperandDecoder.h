@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "script/OpcodeTable.h"
+#include "core/OpcodeTable.h"
 
 namespace tsumugi {
 

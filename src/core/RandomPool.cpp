@@ -1,6 +1,6 @@
 // The random pool: 50 values drawn from the C library generator and stirred on every timer tick and
 // wait turn, so that the numbers the scenario draws depend on how long the player took.
-#include "app/ShellServices.h"
+#include "core/ShellServices.h"
 #include "platform/Platform.h"
 
 namespace tsumugi {

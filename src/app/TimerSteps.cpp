@@ -123,7 +123,7 @@ void SurveyDisplayModes(const std::vector<platform::DisplayMode>& modes, int ref
     const int32_t fh = Option(OptionKey::FULLSZ, 1);
     for (int i = 0; i < g_DisplayModeCount; ++i) {
         const auto& mode = g_DisplayModes[i];
-        if (static_cast<int64_t>(mode.width) * mode.height != static_cast<int64_t>(fw) * fh) continue;
+        if (mode.width != fw || mode.height != fh) continue;
         g_DisplayModeIndex = i;
         g_FullScreenMode = mode;
         const int r = (mode.width * 100 + mode.height / 2) / mode.height;

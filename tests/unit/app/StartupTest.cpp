@@ -228,6 +228,24 @@ INSTANTIATE_TEST_SUITE_P(Modes, FullScreenScale,
                          ::testing::Values(ScaleCase{1920, 1080, 9, 5}, ScaleCase{1280, 1024, 16, 10},
                                            ScaleCase{800, 600, 1, 1}));
 
+TEST(Startup, FullszNamesAModeByWidthAndHeightNotByArea) {
+    GameFolder game;
+    game.Setting(OptionKey::FULLSZ, 1920, 1080);
+    game.Write();
+    // A portrait mode of the same area comes later in the sorted list and must not take the place.
+    RunResult r = RunHeadless(game.Path(), {"", [](platform::headless::HeadlessConfig& config) {
+                                                config.displayModes.push_back({1920, 1080, 32, 60});
+                                                config.displayModes.push_back({1080, 1920, 32, 60});
+                                            }});
+    ASSERT_EQ(r.exitCode, 0);
+    auto display = r.Events("display");
+    ASSERT_EQ(display.size(), 1u);
+    EXPECT_EQ(display[0]["scale"][0].get<int>(), 9);
+    EXPECT_EQ(display[0]["scale"][1].get<int>(), 5);
+    EXPECT_EQ(g_FullScreenMode.width, 1920);
+    EXPECT_EQ(g_FullScreenMode.height, 1080);
+}
+
 TEST(Startup, OnlyTheFirst26UsableModesEnterTheListSortedLargestFirst) {
     GameFolder game;
     game.Write();

@@ -298,7 +298,7 @@ TEST_F(RendererTest, StateDumpNamesTheSlotsAndTheOutput) {
     const auto state = platform::state::Collect();
     ASSERT_TRUE(state.contains("renderer"));
     const auto& r = state["renderer"];
-    EXPECT_EQ(r["output"], nlohmann::json::array({800, 600}));
+    EXPECT_EQ(r["output"], nlohmann::ordered_json::array({800, 600}));
     EXPECT_EQ(r["layers"][0]["name"], "CG\\NOWHERE");
     EXPECT_EQ(r["layers"].size(), 8u);
     EXPECT_EQ(r["layers"][1]["priority"], 0);

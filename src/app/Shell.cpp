@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/AppState.h"
 #include "app/DisplayMode.h"
@@ -27,8 +30,10 @@ namespace tsumugi {
 
 namespace {
 
-// The single-instance lock held from start-up to the end of the run.
+// The single-instance lock held from start-up to the end of the run, and the folders it is tried in
+// (taken before the engine changes into the game folder, so that relative ones mean what they say).
 platform::InstanceLock g_InstanceLock;
+std::vector<std::string> g_LockFolders;
 
 const char kFontsMissingUtf8[] =
     "表示に必要なフォントデータが見つかりません。\nFont data required for a display is not found. \n";
@@ -67,6 +72,28 @@ void Teardown() {
     FreeScenario();
 }
 
+// Takes the single-instance lock; false when another running copy holds either of the game's locks.
+// When no lock can be made at all the game is played without one, and the player is told why.
+bool TakeInstanceLock() {
+    using platform::InstanceLock;
+    if (InstanceLock::IsHeld(g_GameDef.m_mutexName, g_LockFolders) ||
+        InstanceLock::IsHeld(g_GameDef.m_otherMutexName, g_LockFolders)) {
+        platform::trace::Emit("instance", {{"refused", true}});
+        return false;
+    }
+    const InstanceLock::Result lock = g_InstanceLock.TryAcquire(g_GameDef.m_mutexName, g_LockFolders);
+    if (lock.outcome == InstanceLock::Outcome::HeldElsewhere) {
+        platform::trace::Emit("instance", {{"refused", true}});
+        return false;
+    }
+    if (lock.outcome == InstanceLock::Outcome::Unavailable) {
+        std::fprintf(stderr, "tsumugi: no single-instance lock could be made (%s); playing without one\n",
+                     lock.why.c_str());
+        platform::trace::Emit("instance", {{"refused", false}, {"locked", false}, {"why", lock.why}});
+    }
+    return true;
+}
+
 // Start-up up to the message loop, then the loop.  Returns the exit code.
 int StartAndRun(const EngineOptions& options) {
     auto& sys = platform::Sys();
@@ -90,12 +117,7 @@ int StartAndRun(const EngineOptions& options) {
     platform::trace::Emit("gamedef", {{"title", platform::SjisToUtf8(g_GameDef.m_title)},
                                       {"scenario", platform::SjisToUtf8(g_GameDef.m_scenarioFile)}});
 
-    if (platform::InstanceLock::IsHeld(g_GameDef.m_mutexName) ||
-        platform::InstanceLock::IsHeld(g_GameDef.m_otherMutexName) ||
-        !g_InstanceLock.Acquire(g_GameDef.m_mutexName)) {
-        platform::trace::Emit("instance", {{"refused", true}});
-        return 0;
-    }
+    if (!TakeInstanceLock()) return 0;
 
     g_OsVersion = OsVersion{};
     {
@@ -158,6 +180,7 @@ int RunEngine(const EngineOptions& options) {
     g_StartFailure.clear();
     platform::trace::EnableFamily("ops", options.traceOps);
     platform::trace::Emit("start", {{"backend", sys.Name()}, {"gameDir", options.gameDir}});
+    g_LockFolders = platform::InstanceLock::Folders();
     if (!options.gameDir.empty() && ::chdir(options.gameDir.c_str()) != 0) {
         g_StartFailure = "cannot enter the game folder " + options.gameDir + ": " + std::strerror(errno);
         platform::trace::Emit("exit", {{"code", 1}, {"reason", g_StartFailure}});

@@ -226,6 +226,12 @@ GameDefinitionResult LoadGameDefinition() {
         return GameDefinitionResult::Damaged;
     }
     ParseGameDefinitionText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    if (g_GameDef.m_settingsName.empty()) {
+        // An empty text (size word 0) or one without its record: every later step would fail on a name
+        // the definition never gave, with a message about the wrong file.
+        ResetGameDefinition();
+        return GameDefinitionResult::Damaged;
+    }
     return GameDefinitionResult::Ok;
 }
 

@@ -77,7 +77,8 @@ enum class GameDefinitionResult {
     Ok,
     Missing,  // "ms.mhu" cannot be opened
     Damaged,  // too short for its size word, a size word the packed bytes cannot produce (or over
-              // the limits below), or packed text that runs out before the unpacked length
+              // the limits below), packed text that runs out before the unpacked length, or a text
+              // whose record names no settings file (an empty text among them)
 };
 
 constexpr const char* kGameDefinitionFileName = "ms.mhu";

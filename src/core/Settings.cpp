@@ -160,6 +160,15 @@ bool LoadSettings() {
     const std::string title = g_GameDef.m_title;
     TextFile file;
     if (!file.Open(name, TextFile::kRead)) {
+        if (!file.Missing()) {
+            // Something that cannot be read as the settings file stands in its place.
+            ShowMessageDialog(FormatWithTitle(platform::Utf8ToSjis(kDamagedUtf8), title), title, MB_SET_OK);
+            platform::trace::Emit("settings",
+                                  {{"result", "damaged"}, {"firstBadKey", 0}, {"why", file.Error()}});
+            g_StartFailure =
+                "settings file " + platform::SjisToUtf8(name) + " cannot be read: " + file.Error();
+            return false;
+        }
         ShowMessageDialog(FormatWithTitle(platform::Utf8ToSjis(kNotInstalledUtf8), title), title, MB_SET_OK);
         platform::trace::Emit("settings", {{"result", "missing"}, {"file", platform::SjisToUtf8(name)}});
         g_StartFailure = "settings file " + platform::SjisToUtf8(name) + " not found";
@@ -168,12 +177,16 @@ bool LoadSettings() {
     bool damaged = false;
     int firstBadKey = 0;
     auto header = file.ReadLine(64);
-    if (!header || header->compare(0, 8, "[OPTION]") != 0) damaged = true;
+    // A NUL byte is damage wherever it stands: the lines are C strings to the rest of the engine, so
+    // whatever followed it, its line end included, would be lost when the file is written back.
+    if (!header || header->compare(0, 8, "[OPTION]") != 0 || header->find('\0') != std::string::npos)
+        damaged = true;
     for (int k = 1; k <= kOptionKeyCount; ++k) {
         auto line = file.ReadLine(kOptionLineSize);
         const OptionKeyInfo& info = OPTION_KEYS[k];
         if (!line || line->size() < static_cast<size_t>(info.keyLength) ||
-            line->compare(0, info.keyLength, info.format, info.keyLength) != 0) {
+            line->compare(0, info.keyLength, info.format, info.keyLength) != 0 ||
+            line->find('\0') != std::string::npos) {
             if (!damaged || firstBadKey == 0) firstBadKey = k;
             damaged = true;
         }
@@ -186,7 +199,12 @@ bool LoadSettings() {
         g_StartFailure = "settings file " + platform::SjisToUtf8(name) + " is damaged";
         return false;
     }
-    WriteSettings();
+    // Writes that a crash or a kill interrupted leave their temporary files behind; only this copy of
+    // the game writes the file now.  A disc is read-only: nothing is written there.
+    if (!g_StartedFromDisc) {
+        TextFile::RemoveLeftovers(name);
+        WriteSettings();
+    }
 
     // FOLDER: the text after the key up to the line feed.
     {
@@ -290,23 +308,34 @@ void SetOption(OptionKey key, int32_t value1, int32_t value2) {
     g_OptionLines[k] = buffer;
     g_OptionValues[k][0] = value1;
     if (info.valueCount == 2) g_OptionValues[k][1] = value2;
+    const bool written = !g_StartedFromDisc && WriteSettings();
     platform::trace::Emit("option", {{"key", std::string(info.format, info.keyLength - 1)},
                                      {"value", value1},
                                      {"value2", info.valueCount == 2 ? value2 : 0},
-                                     {"written", g_StartedFromDisc == 0}});
-    if (!g_StartedFromDisc) WriteSettings();
+                                     {"written", written}});
 }
 
 bool WriteSettings() {
+    const std::string name = SettingsFileName();
     TextFile file;
-    if (!file.Open(SettingsFileName(), TextFile::kWrite)) return false;
-    bool ok = file.Write("[OPTION]\n");
+    bool ok = file.Open(name, TextFile::kWrite) && file.Write("[OPTION]\n");
     for (int k = 1; k <= kOptionKeyCount && ok; ++k) {
         const std::string& line = g_OptionLines[k];
-        ok = file.Write(std::string_view(line).substr(0, line.find('\0')));
+        std::string_view text = std::string_view(line).substr(0, line.find('\0'));
+        ok = file.Write(text);
+        // Every line ends with its line end, so that no two lines can run together in the file.
+        if (ok && (text.empty() || text.back() != '\n')) ok = file.Write("\n");
     }
-    if (!ok) return false;  // the destructor drops the temporary file; the old file stays
-    return file.Close();
+    // On failure the destructor drops the temporary file; the old file stays.
+    if (ok && file.Close()) return true;
+    const std::string why = file.Error().empty() ? "write error" : file.Error();
+    std::fprintf(
+        stderr,
+        "tsumugi: the settings file %s could not be written (%s); the change is kept for this run only\n",
+        platform::SjisToUtf8(name).c_str(), why.c_str());
+    platform::trace::Emit("settings",
+                          {{"result", "not written"}, {"file", platform::SjisToUtf8(name)}, {"why", why}});
+    return false;
 }
 
 std::string DefaultSettingsText(int width, int height) {

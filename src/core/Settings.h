@@ -106,8 +106,9 @@ inline void SetOptionValue(OptionKey key, int32_t value, int index = 0) {
 // The settings file's name: "D" + the game definition's settings name.
 std::string SettingsFileName();
 
-// Reads and checks the file, rewrites it and parses the values it owns.  Returns false when the program
-// must end; the message has been shown.
+// Reads and checks the file (a NUL byte in a line is damage), removes temporary files that interrupted
+// writes left, rewrites it and parses the values it owns.  Returns false when the program must end; the
+// message has been shown.
 bool LoadSettings();
 // Parses the keys the engine defaults own (VOICE with the voice-availability rule, BGM, SE, SPEED, ...).
 void ParseEngineDefaultOptions();
@@ -116,7 +117,8 @@ void ApplyVoiceAvailability();
 // Formats the key's line with its value(s), keeps them in memory and rewrites the file (unless the game
 // runs from a disc).  value2 is used only by two-value keys.
 void SetOption(OptionKey key, int32_t value1, int32_t value2 = 0);
-// Writes "[OPTION]" and the 64 lines; false when the file could not be replaced.
+// Writes "[OPTION]" and the 64 lines, each ending with its line end; false when the file could not be
+// replaced, which is said on stderr and in the trace (the values stay in memory).
 bool WriteSettings();
 
 // Parses one key's values from its line into g_OptionValues (no clamping).

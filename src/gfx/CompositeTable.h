@@ -32,10 +32,12 @@ struct CompositeEntry {
 
 class CompositeTable {
   public:
-    // Reads the table from the file; the table is empty when the file has not even a count.
-    void Load(const ArchiveFile& file);
+    // Reads the table from the file; the table is empty when the file has not even a count.  Returns
+    // what is wrong with the file ("" when nothing is): a count the file cannot hold or the reader does
+    // not take, a negative count, a part count outside 0..3.  Whatever can be read is used all the same.
+    std::string Load(const ArchiveFile& file);
     // The same from the file's bytes.
-    void Parse(std::span<const uint8_t> bytes);
+    std::string Parse(std::span<const uint8_t> bytes);
     void Clear() { m_entries.clear(); }
 
     size_t Count() const { return m_entries.size(); }

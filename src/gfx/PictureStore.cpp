@@ -9,6 +9,7 @@
 #include "gfx/PictureCompose.h"
 #include "gfx/PngPicture.h"
 #include "platform/ShiftJis.h"
+#include "platform/Trace.h"
 
 namespace tsumugi {
 
@@ -117,7 +118,10 @@ void PictureStore::Reopen() {
     if (auto file = m_open("CG\\EVB.CGF"); file && !m_evb.Open(std::move(*file))) {
         Problem("CG\\EVB.CGF", "the directory does not fit in the file; the archive is not used");
     }
-    if (auto file = m_open("CG\\EVINFO.BIN")) m_composites.Load(*file);
+    if (auto file = m_open("CG\\EVINFO.BIN")) {
+        if (const std::string problem = m_composites.Load(*file); !problem.empty())
+            Problem("CG\\EVINFO.BIN", problem);
+    }
     if (auto file = m_open("CG\\EV.CGF"); file && !m_ev.Open(std::move(*file))) {
         Problem("CG\\EV.CGF", "the directory does not fit in the file; the archive is not used");
     }
@@ -126,6 +130,7 @@ void PictureStore::Reopen() {
 void PictureStore::Problem(std::string_view name, const std::string& what) {
     m_lastProblem = "picture " + std::string(name) + ": " + what;
     if (m_reporter) m_reporter(m_lastProblem);
+    platform::trace::Emit("warning", {{"what", what}, {"file", platform::SjisToUtf8(name)}});
 }
 
 bool PictureStore::OverlapsPacked(std::span<uint8_t> target) const {

@@ -8,7 +8,9 @@
 //   64 name fields of 20 bytes, NUL-terminated, every non-zero byte bitwise inverted
 //   count × 768 bytes of tables, in the order of the names
 //
-// Files are opened, read and closed on every lookup; nothing is cached.
+// Files are opened, read and closed on every lookup; nothing is cached.  A damaged file (an AMP file
+// shorter than a table, a TPF file with a wrong identification, a count outside 0..63 or a named table
+// past its end) is reported on stderr and in the trace each time it is passed over.
 #pragma once
 
 #include <array>
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "gfx/ArchiveFile.h"
@@ -35,9 +38,12 @@ constexpr int32_t kTpfMaxTables = 63;
 // The table of an AMP file: its first 768 bytes; nullopt when the file is shorter.
 std::optional<ToneTable> ReadAmpTable(const ArchiveFile& file);
 // The table named `name` in a TPF file.  Only the first `count` names can match, and the table must lie
-// wholly inside the file; nullopt for a wrong identification, a count outside 0..63 or no match.
-std::optional<ToneTable> FindTpfTable(const ArchiveFile& file, std::string_view name);
-// "CG\NAME.AMP" first (a file shorter than 768 bytes is passed over), then "CG\TCP.TPF".
+// wholly inside the file; nullopt for a wrong identification, a count outside 0..63 or no match.  What
+// is wrong with a damaged file goes to `problem` when given ("" for a sound file).
+std::optional<ToneTable> FindTpfTable(const ArchiveFile& file, std::string_view name,
+                                      std::string* problem = nullptr);
+// "CG\NAME.AMP" first (a file shorter than 768 bytes is passed over), then "CG\TCP.TPF".  Damage
+// found on the way is reported (stderr and the trace's `warning`).
 std::optional<ToneTable> FindToneTable(std::string_view name, const PictureFileOpener& open = OpenGameFile);
 
 // Maps the 24-bit colour image at the front of `picture` through the table (the mask is not touched).

@@ -102,13 +102,24 @@ void StopScript(const std::string& reason, uint32_t offset, int32_t opcode) {
     platform::trace::Emit("stop", {{"reason", reason}, {"offset", offset}, {"opcode", opcode}});
 }
 
+namespace {
+
+// Tells the player why the scenario stopped, in the game's dialog and on stderr; a frozen screen alone
+// would say nothing.  Each message is told once.
+void ShowStopMessage(const std::string& message) {
+    if (message == g_ShownFault) return;
+    g_ShownFault = message;
+    std::fprintf(stderr, "tsumugi: the scenario stopped: %s\n", platform::SjisToUtf8(message).c_str());
+    ShowMessageDialog(platform::Utf8ToSjis(kFaultHeadlineUtf8) + message, g_GameDef.m_title, MB_SET_OK);
+}
+
+}  // namespace
+
 void FaultScript(const std::string& message) {
     ++g_FaultCount;
     g_Pc = g_InstructionStart;
     StopScript(message, g_InstructionStart, g_CurrentOpcode);
-    if (message == g_ShownFault) return;
-    g_ShownFault = message;
-    ShowMessageDialog(platform::Utf8ToSjis(kFaultHeadlineUtf8) + message, g_GameDef.m_title, MB_SET_OK);
+    ShowStopMessage(message);
 }
 
 bool IsImageOffset(uint32_t target) {
@@ -243,7 +254,16 @@ int32_t RunScript() {
         if (IsUndefinedOpcode(opcode)) {
             // The opcode word is consumed, so that the stopped machine goes on after it.
             if (!completing) g_Pc += 2;
-            StopScript("undefined opcode " + std::to_string(opcode), g_InstructionStart, opcode);
+            const bool wasStopped = g_ScriptStopped != 0;
+            const std::string reason = "undefined opcode " + std::to_string(opcode);
+            StopScript(reason, g_InstructionStart, opcode);
+            // Told when the machine stops; the stopped machine stepping on through damaged bytes would
+            // otherwise raise a dialog for every word it meets.
+            if (!wasStopped) {
+                char label[32];
+                std::snprintf(label, sizeof label, "offset 0x%06x: ", g_InstructionStart);
+                ShowStopMessage(label + reason);
+            }
             break;
         }
         const OpcodeResult result = RunInstruction(static_cast<uint16_t>(opcode), completing);

@@ -23,13 +23,13 @@ void FreeScenario();
 // Runs the loop until the machine suspends or stops; returns the last opcode run.
 int32_t RunScript();
 
-// Stops the machine without a message (an undefined opcode): it then leaves the loop after every
-// instruction.  The reason and the offset go to the trace.
+// Stops the machine (an undefined opcode): it then leaves the loop after every instruction.  The reason
+// and the offset go to the trace; the machine loop tells the player when the machine first stops.
 void StopScript(const std::string& reason, uint32_t offset, int32_t opcode);
 // Stops the machine on a bytecode fault (an operand outside the image or outside a table).  `message` is
 // the whole text, InstructionLabel() and what is wrong; it is traced like StopScript and shown once in a
-// message dialog captioned with the game title.  The program counter is put back on the faulting
-// instruction, which has changed nothing, so the machine never runs past it.
+// message dialog captioned with the game title, and on stderr.  The program counter is put back on the
+// faulting instruction, which has changed nothing, so the machine never runs past it.
 void FaultScript(const std::string& message);
 // Faults reported since the engine was reset (a handler can tell whether the call it made faulted).
 uint32_t ScriptFaultCount();

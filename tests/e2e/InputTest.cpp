@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AppState.h"
 #include "core/Menu.h"
 #include "core/Settings.h"
 #include "lib/PngCodec.h"
@@ -179,6 +180,60 @@ INSTANTIATE_TEST_SUITE_P(Table, HideWindow,
                                            // Bar button 2 stands at (653, 460), 38 × 40, by default.
                                            HideCase{"BarButton", "click 670 480"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------------
+
+struct MenuThenIdleCase {
+    const char* name;
+    const char* scenario;
+    const char* before;  // input after the first rest, before the command
+    int command;
+    int appState;      // after the command has run
+    const char* page;  // the page shown then (nullptr: none is checked)
+    const char* mode;  // the message mode then
+};
+class MenuThenWaitIdle : public ::testing::TestWithParam<MenuThenIdleCase> {};
+
+TEST_P(MenuThenWaitIdle, WaitsUntilTheCommandHasRunAndTheEngineRestsAgain) {
+    // No pause between the command and `wait idle`: the wait must not count the rest the engine was in
+    // when the command was sent.
+    const MenuThenIdleCase& c = GetParam();
+    auto r = RunInput(c.scenario,
+                      std::string("wait idle\n") + c.before + "menu " + std::to_string(c.command) +
+                          "\nwait idle\nstate s.json\n",
+                      {{OptionKey::ASPEED, 1}});
+    ASSERT_EQ(r->run.exitCode, 0) << r->run.failure;
+    const auto commands = r->Commands(c.command);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0]["accepted"], true);
+    const Json s = r->State("s.json");
+    ASSERT_FALSE(s.is_null());
+    // In the trace the command's event comes before the state dump's.
+    int menuAt = -1, dumpAt = -1;
+    for (int k = 0; k < static_cast<int>(r->run.events.size()); ++k) {
+        const Json& e = r->run.events[static_cast<size_t>(k)];
+        if (e["ev"] == "menu" && e["command"] == c.command) menuAt = k;
+        if (e["ev"] == "dump" && e["kind"] == "state") dumpAt = k;
+    }
+    EXPECT_LT(menuAt, dumpAt) << "the state was taken before the command ran";
+    EXPECT_EQ(s["appState"], c.appState);
+    if (c.page) {
+        EXPECT_EQ(PageOf(s), c.page);
+    }
+    EXPECT_EQ(s["message"]["messageMode"], c.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MenuThenWaitIdle,
+    ::testing::Values(
+        // Pass 2 of the scenario: the skip runs over the read page 2 and stops at the unread page 3.
+        MenuThenIdleCase{"Skip", kReadTwiceScenario, "click 400 300\nwait idle\nclick 400 300\nwait idle\n",
+                         CMD_SKIP, 0, "三ページ目", "normal"},
+        // Auto mode turns pages 1 to 3 by itself and comes to rest at the stop point after them.
+        MenuThenIdleCase{"Auto", kThreePages, "", CMD_AUTO, APPSTATE_SCRIPT_STOP, nullptr, "auto"},
+        MenuThenIdleCase{"Hide", kThreePages, "", CMD_HIDE_WINDOW, APPSTATE_WINDOW_HIDDEN, "一ページ目",
+                         "normal"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Input, HidingIsRefusedWhileTheScenarioForbidsIt) {
     auto r = RunInput(R"(

@@ -217,7 +217,9 @@ class BadOperand : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(BadOperand, StopsTheMachineCleanlyWithAMessage) {
     const auto& c = GetParam();
+    ::testing::internal::CaptureStderr();
     ScenarioRun r = RunScenario(c.source);
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(r.run.exitCode, 0) << r.run.failure;
     EXPECT_EQ(r.run.ExitReason(), "the engine waits for the player");
     const auto stops = r.run.Events("stop");
@@ -233,6 +235,7 @@ TEST_P(BadOperand, StopsTheMachineCleanlyWithAMessage) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].value("text", "").find(reason), std::string::npos);
     EXPECT_EQ(boxes[0]["caption"], "テストゲーム");
+    EXPECT_NE(err.find("tsumugi: the scenario stopped: " + reason + "\n"), std::string::npos) << err;
     ASSERT_FALSE(r.state.is_null());
     EXPECT_EQ(r.state["scriptStopped"], true);
     EXPECT_EQ(r.state["pc"], c.offset) << "the machine stays on the faulting instruction";
@@ -269,6 +272,31 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"TrueConditionWithoutAJump", "if v1 == 0\nset v2, 1\n", "are no jump", 0},
         FaultCase{"TrueConditionAtTheEnd", "if v1 == 0\n", "are no jump", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScriptRun, AnUndefinedOpcodeStopsTheMachineAndTellsThePlayerOnceInTheDialogAndOnStderr) {
+    // Damaged bytes after the first instruction: the machine stops on the first undefined word and,
+    // stopped, steps on one word per entry; the player hears of the stop once.
+    ::testing::internal::CaptureStderr();
+    ScenarioRun r =
+        RunScenario("set v1, 1\n.word 2\n.word 3\n.word 4\n", "wait idle\nclick 400 300\nwait idle\n");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const auto stops = r.run.Events("stop");
+    ASSERT_GE(stops.size(), 1u);
+    EXPECT_EQ(stops[0]["reason"], "undefined opcode 2");
+    EXPECT_EQ(stops[0]["offset"], 6);
+    const auto boxes = r.run.Events("msgbox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]["text"], "シナリオの実行を停止しました。\noffset 0x000006: undefined opcode 2");
+    EXPECT_EQ(boxes[0]["caption"], "テストゲーム");
+    const std::string line = "tsumugi: the scenario stopped: offset 0x000006: undefined opcode 2\n";
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(err.find("scenario stopped", err.find(line) + line.size()), std::string::npos)
+        << "told once: " << err;
+    ASSERT_FALSE(r.state.is_null());
+    EXPECT_EQ(r.state["scriptStopped"], true);
+    EXPECT_EQ(r.state["stopReason"].get<std::string>().rfind("undefined opcode ", 0), 0u);
+}
 
 }  // namespace
 }  // namespace tsumugi::test

@@ -160,7 +160,8 @@ bool Auditor::LoadDefinition() {
             Problem("definition", "ms.mhu is missing: the engine cannot start");
             return false;
         case GameDefinitionResult::Damaged:
-            Problem("definition", "ms.mhu does not unpack: the engine cannot start");
+            Problem("definition",
+                    "ms.mhu does not unpack or names no settings file: the engine cannot start");
             return false;
     }
     if (g_GameDef.m_scenarioFile.empty()) {

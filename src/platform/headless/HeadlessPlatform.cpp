@@ -100,7 +100,9 @@ void HeadlessPlatform::RunDueCommands(bool blocked) {
     while (!m_ended && m_next < m_config.script.size() && m_scriptTime <= m_now) {
         const ScriptCommand& cmd = m_config.script[m_next];
         if (cmd.kind == CommandKind::WaitIdle) {
-            if (!blocked || !EngineIsIdle()) return;
+            // Input sent by the commands before it must be taken and handled first: until the engine
+            // has emptied the queue it has not yet reacted, however idle it looked a moment ago.
+            if (!blocked || !m_queue.empty() || !EngineIsIdle()) return;
             m_scriptTime = m_now;
             ++m_next;
             continue;

@@ -117,7 +117,8 @@ class HeadlessPlatform : public Platform {
     };
 
     // Runs the script commands that are due at the current time.  `blocked` is true when the engine is
-    // blocked with an empty queue, the only moment a `wait idle` can be satisfied.
+    // blocked with an empty queue, the only moment a `wait idle` can be satisfied; input that earlier
+    // commands queued in the same call holds the wait until the engine has taken and handled it.
     void RunDueCommands(bool blocked);
     void RunCommand(const ScriptCommand& cmd);
     // Takes the first queued answer; one that is no button of `buttons` is reported and gives 0.

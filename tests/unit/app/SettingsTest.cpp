@@ -2,9 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "core/Settings.h"
 #include "app/Shell.h"
@@ -68,11 +74,21 @@ class SettingsDamage : public SettingsTest, public ::testing::WithParamInterface
 
 TEST_P(SettingsDamage, IsDetectedOrAccepted) {
     const auto& c = GetParam();
-    WriteSettingsText(c.edit(DefaultSettingsText()));
+    const std::string text = c.edit(DefaultSettingsText());
+    WriteSettingsText(text);
     EXPECT_EQ(LoadSettings(), !c.damaged);
     if (c.damaged) {
         ASSERT_EQ(Messages().size(), 1u);
         EXPECT_EQ(Messages()[0].rfind("GAMEの初期化ファイルが破壊されています。", 0), 0u);
+        EXPECT_EQ(ReadSettingsText(), text) << "a damaged file is left as it was";
+    } else {
+        // Whatever the reader accepts, the engine's own rewrite must give a file the next start accepts
+        // and writes back unchanged.
+        const std::string rewritten = ReadSettingsText();
+        ResetSettings();
+        EXPECT_TRUE(LoadSettings()) << rewritten;
+        EXPECT_EQ(ReadSettingsText(), rewritten);
+        EXPECT_TRUE(Messages().empty());
     }
 }
 
@@ -112,7 +128,17 @@ INSTANTIATE_TEST_SUITE_P(
                    [](std::string t) { return Replace(t, "BG=0", "BG=0" + std::string(300, '0')); }, true},
         DamageCase{"NulInsideAKey",
                    [](std::string t) { return Replace(t, "SPEED=", std::string("SP\0ED=", 6)); }, true},
-        DamageCase{"EmptyFile", [](std::string) { return std::string(); }, true}),
+        DamageCase{"EmptyFile", [](std::string) { return std::string(); }, true},
+        // A NUL byte after a key: read as a C string the line would end there, and its line end with it.
+        DamageCase{"NulInsideAValue",
+                   [](std::string t) { return Replace(t, "SPEED=30", std::string("SPEED=30\0junk", 13)); },
+                   true},
+        DamageCase{"NulInTheHeader",
+                   [](std::string t) { return Replace(t, "[OPTION]", std::string("[OPTION]\0", 9)); }, true},
+        DamageCase{
+            "NulInTheLastLine",
+            [](std::string t) { return Replace(t, "VOLUMEC05=0,0", std::string("VOLUMEC05=0,0\0", 14)); },
+            true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ValueCase {
@@ -232,6 +258,143 @@ TEST_F(SettingsTest, AFailedWriteKeepsTheOldFileAndTheValuesInMemory) {
     }
     EXPECT_EQ(entries, 1);
 }
+
+TEST_F(SettingsTest, AFailedWriteIsReportedAndTracedAsNotWritten) {
+    WriteSettingsText(DefaultSettingsText());
+    ASSERT_TRUE(LoadSettings());
+    // The file's name taken by a folder, as good as a read-only or full disk for the rename.
+    ASSERT_EQ(std::remove(m_dir->PathOf("DTEST").c_str()), 0);
+    ASSERT_EQ(::mkdir(m_dir->PathOf("DTEST").c_str(), 0755), 0);
+    platform::trace::ClearLines();
+    ::testing::internal::CaptureStderr();
+    SetOption(OptionKey::SPEED, 77);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("the settings file DTEST could not be written"), std::string::npos) << err;
+    std::vector<nlohmann::json> options, settings;
+    for (const auto& line : platform::trace::Lines()) {
+        auto j = nlohmann::json::parse(line);
+        if (j["ev"] == "option") options.push_back(j);
+        if (j["ev"] == "settings") settings.push_back(j);
+    }
+    ASSERT_EQ(options.size(), 1u);
+    EXPECT_EQ(options[0]["written"], false);
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_EQ(settings[0]["result"], "not written");
+    EXPECT_FALSE(settings[0]["why"].get<std::string>().empty());
+    EXPECT_EQ(Option(OptionKey::SPEED), 77) << "the value is kept in memory";
+}
+
+TEST_F(SettingsTest, ASuccessfulWriteIsTracedAsWritten) {
+    WriteSettingsText(DefaultSettingsText());
+    ASSERT_TRUE(LoadSettings());
+    platform::trace::ClearLines();
+    SetOption(OptionKey::SPEED, 12);
+    bool written = false;
+    for (const auto& line : platform::trace::Lines()) {
+        auto j = nlohmann::json::parse(line);
+        if (j["ev"] == "option") written = j["written"].get<bool>();
+        EXPECT_NE(j["ev"], "settings");
+    }
+    EXPECT_TRUE(written);
+}
+
+// The kind of thing that stands where the settings file should be.
+struct NotAFileCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+class SettingsNotAFile : public SettingsTest, public ::testing::WithParamInterface<NotAFileCase> {};
+
+void IgnoreAlarm(int) {}
+
+TEST_P(SettingsNotAFile, IsRefusedAsDamagedWithoutWaiting) {
+    GetParam().make(m_dir->PathOf("DTEST"));
+    // A blocking open of a named pipe would wait for a writer forever; the alarm breaks such a wait, so
+    // that a regression fails here instead of hanging.
+    struct sigaction action = {}, previous = {};
+    action.sa_handler = IgnoreAlarm;
+    ::sigaction(SIGALRM, &action, &previous);
+    ::alarm(3);
+    const bool loaded = LoadSettings();
+    ::alarm(0);
+    ::sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_FALSE(loaded);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("GAMEの初期化ファイルが破壊されています。", 0), 0u) << Messages()[0];
+    EXPECT_NE(g_StartFailure.find("not a regular file"), std::string::npos) << g_StartFailure;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsNotAFile,
+    ::testing::Values(
+        NotAFileCase{"NamedPipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        NotAFileCase{"Folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0755), 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, TheStartRemovesTemporaryFilesThatInterruptedWritesLeft) {
+    WriteSettingsText(DefaultSettingsText());
+    // Left by writes killed half-way: the file name, ".tmp-" and six random characters.
+    for (const char* leftover : {"DTEST.tmp-a1B2c3", "DTEST.tmp-XXXXXX"})
+        ASSERT_TRUE(m_dir->WriteFile(leftover, std::string("[OPTION]\r\nFOL")));
+    // Not the engine's: other names, other lengths, and a folder.
+    for (const char* other : {"DOTHER.tmp-a1B2c3", "DTEST.tmp-a1B2c3d", "DTEST.tmp-", "DTEST.bak"})
+        ASSERT_TRUE(m_dir->WriteFile(other, std::string("keep")));
+    ASSERT_EQ(::mkdir(m_dir->PathOf("DTEST.tmp-folder").c_str(), 0755), 0);
+    ASSERT_TRUE(LoadSettings());
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(m_dir->Path()))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"DTEST", "DOTHER.tmp-a1B2c3", "DTEST.tmp-a1B2c3d", "DTEST.tmp-",
+                                            "DTEST.bak", "DTEST.tmp-folder"}));
+}
+
+struct LinkCase {
+    const char* name;
+    mode_t mode;    // of the real file
+    bool link;      // the settings file is a symbolic link to it
+    bool absolute;  // the link holds an absolute path
+};
+class SettingsRewrite : public SettingsTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(SettingsRewrite, GoesThroughALinkToItsTargetAndKeepsTheMode) {
+    const LinkCase& c = GetParam();
+    std::filesystem::create_directory(m_dir->PathOf("real"));
+    const std::string target = c.link ? m_dir->PathOf("real/settings.ini") : m_dir->PathOf("DTEST");
+    {
+        std::ofstream out(target, std::ios::binary);
+        out << DefaultSettingsText();
+    }
+    ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+    if (c.link) {
+        const std::string holds = c.absolute ? target : "real/settings.ini";
+        ASSERT_EQ(::symlink(holds.c_str(), m_dir->PathOf("DTEST").c_str()), 0);
+    }
+    ASSERT_TRUE(LoadSettings());
+    SetOption(OptionKey::SPEED, 42);
+
+    struct stat linkStat, targetStat;
+    ASSERT_EQ(::lstat(m_dir->PathOf("DTEST").c_str(), &linkStat), 0);
+    EXPECT_EQ(S_ISLNK(linkStat.st_mode), c.link) << "the link is still a link";
+    ASSERT_EQ(::stat(target.c_str(), &targetStat), 0);
+    EXPECT_TRUE(S_ISREG(targetStat.st_mode));
+    EXPECT_EQ(targetStat.st_mode & 07777, c.mode);
+    std::ifstream in(target, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("SPEED=42\r\n"), std::string::npos) << "the target holds the change";
+    // No temporary file is left beside the link or the target.
+    for (const auto& folder : {m_dir->Path(), m_dir->PathOf("real")}) {
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsRewrite,
+                         ::testing::Values(LinkCase{"PlainFileKeepsMode0600", 0600, false, false},
+                                           LinkCase{"PlainFileKeepsMode0664", 0664, false, false},
+                                           LinkCase{"RelativeLink", 0640, true, false},
+                                           LinkCase{"AbsoluteLink", 0600, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, AnAbandonedWriteLeavesTheOldFile) {
     WriteSettingsText("old text\r\n");

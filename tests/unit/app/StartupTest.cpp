@@ -2,12 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Menu.h"
 #include "app/Shell.h"
 #include "platform/InstanceLock.h"
 #include "support/GameFolder.h"
 #include "support/HeadlessRun.h"
+#include "support/TempDir.h"
 
 namespace tsumugi::test {
 namespace {
@@ -65,7 +71,8 @@ TEST(Startup, TwoRunsGiveIdenticalTraces) {
 struct StartFailureCase {
     const char* name;
     std::function<void(GameFolder&)> damage;
-    const char* message;  // the first message box's text (prefix)
+    const char* message;            // the first message box's text (prefix)
+    const char* failure = nullptr;  // the reason given on stderr, when the case checks it
 };
 
 class StartFailure : public ::testing::TestWithParam<StartFailureCase> {};
@@ -81,6 +88,9 @@ TEST_P(StartFailure, ShowsItsMessageAndEndsWithAReason) {
     auto texts = MessageBoxTexts(r);
     ASSERT_EQ(texts.size(), 1u) << "one message, then the end";
     EXPECT_EQ(texts[0].rfind(c.message, 0), 0u) << texts[0];
+    if (c.failure) {
+        EXPECT_EQ(r.failure, c.failure);
+    }
     EXPECT_FALSE(r.Has("resume")) << "no instruction may run";
 }
 
@@ -96,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         StartFailureCase{"MissingDefinition", [](GameFolder& g) { std::remove(g.PathOf("ms.mhu").c_str()); },
                          kGameDefinitionMessage},
         StartFailureCase{"DefinitionShorterThanItsSizeWord",
-                         [](GameFolder& g) { g.WriteFile("ms.mhu", Bytes({0x10, 0x00})); }, kGameDefinitionMessage},
+                         [](GameFolder& g) {
+                             g.WriteFile("ms.mhu", Bytes({0x10, 0x00}));
+                         },
+                         kGameDefinitionMessage},
         StartFailureCase{"DefinitionTruncated",
                          [](GameFolder& g) {
                              std::string bytes = g.ReadFile("ms.mhu");
@@ -105,8 +118,22 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          kGameDefinitionMessage},
         StartFailureCase{"DefinitionHugeSizeWord",
-                         [](GameFolder& g) { g.WriteFile("ms.mhu", Bytes({0xFF, 0xFF, 0xFF, 0x3F, 1, 2, 3, 4})); },
+                         [](GameFolder& g) {
+                             g.WriteFile("ms.mhu", Bytes({0xFF, 0xFF, 0xFF, 0x3F, 1, 2, 3, 4}));
+                         },
                          kGameDefinitionMessage},
+        // Size words announcing an empty text, by LZSS and by run length: a definition without its
+        // record, not a missing settings file.
+        StartFailureCase{"DefinitionSizeWordZero",
+                         [](GameFolder& g) {
+                             g.WriteFile("ms.mhu", Bytes({0, 0, 0, 0}));
+                         },
+                         kGameDefinitionMessage, "ms.mhu is damaged"},
+        StartFailureCase{"DefinitionRunLengthSizeWordZero",
+                         [](GameFolder& g) {
+                             g.WriteFile("ms.mhu", Bytes({0, 0, 0, 0x80}));
+                         },
+                         kGameDefinitionMessage, "ms.mhu is damaged"},
         StartFailureCase{"SettingsMissing", [](GameFolder& g) { std::remove(g.PathOf("DTEST").c_str()); },
                          kNotInstalledMessage},
         StartFailureCase{"SettingsWithLongLine",
@@ -134,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                              g.WriteFile("DTEST", lf);
                          },
                          kDamagedSettingsPrefix},
-        StartFailureCase{"ScenarioMissing", [](GameFolder& g) { std::remove(g.PathOf("scenario.bin").c_str()); },
+        StartFailureCase{"ScenarioMissing",
+                         [](GameFolder& g) { std::remove(g.PathOf("scenario.bin").c_str()); },
                          kScenarioMessage}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -172,6 +200,126 @@ TEST(Startup, SecondInstanceIsRefusedWithoutAWindow) {
         EXPECT_TRUE(MessageBoxTexts(r).empty());
         EXPECT_FALSE(r.Has("resume"));
     }
+}
+
+// Sets environment variables for one scope and puts the old values back.
+class ScopedEnvironment {
+  public:
+    void Set(const char* name, const std::optional<std::string>& value) {
+        const char* old = std::getenv(name);
+        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+struct LockFolderCase {
+    const char* name;
+    // The three lock folders, relative to the folder tsumugi is started in ("" leaves the variable unset).
+    const char* lockDir;
+    const char* runtimeDir;
+    const char* tempDir;
+    const char* lockedIn;  // where the lock file is made; nullptr: nowhere
+    bool longName;         // a 300-character instance name
+};
+class LockFolder : public ::testing::TestWithParam<LockFolderCase> {};
+
+TEST_P(LockFolder, OnlyALockHeldElsewhereMeansAlreadyRunning) {
+    const LockFolderCase& c = GetParam();
+    TempDir start;  // where tsumugi is started; holds "locks", "run", "tmp" and the file "afile"
+    for (const char* folder : {"locks", "run", "tmp"})
+        std::filesystem::create_directory(start.PathOf(folder));
+    ASSERT_TRUE(start.WriteFile("afile", std::string("not a folder")));
+    GameFolder game;
+    std::string mutex = game.MutexName();
+    if (c.longName) {
+        mutex += std::string(300 - mutex.size(), 'L');
+        std::string definition = game.StandardDefinition();
+        definition.replace(definition.find(game.MutexName()), game.MutexName().size(), mutex);
+        game.Definition(definition);
+    }
+    game.Write();
+
+    ScopedEnvironment env;
+    auto folder = [&](const char* name) -> std::optional<std::string> {
+        if (!*name) return std::nullopt;
+        return std::string(name).rfind("rel:", 0) == 0 ? std::string(name + 4) : start.PathOf(name);
+    };
+    env.Set("TSUMUGI_LOCK_DIR", folder(c.lockDir));
+    env.Set("XDG_RUNTIME_DIR", folder(c.runtimeDir));
+    env.Set("TMPDIR", folder(c.tempDir));
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(start.Path());
+    ::testing::internal::CaptureStderr();
+    RunResult r = RunHeadless(game.Path());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::filesystem::current_path(previous);
+
+    EXPECT_EQ(r.exitCode, 0) << r.failure;
+    EXPECT_TRUE(r.Has("resume")) << "the game was played";
+    EXPECT_TRUE(r.platform->WindowShown());
+    const auto instance = r.Events("instance");
+    const std::string file = platform::InstanceLock::FileName(mutex);
+    EXPECT_LE(file.size(), 100u);
+    if (c.lockedIn) {
+        EXPECT_TRUE(instance.empty());
+        EXPECT_TRUE(std::filesystem::exists(start.PathOf(c.lockedIn) + "/" + file)) << file;
+        EXPECT_EQ(err.find("lock"), std::string::npos) << err;
+    } else {
+        ASSERT_EQ(instance.size(), 1u);
+        EXPECT_EQ(instance[0]["refused"], false);
+        EXPECT_EQ(instance[0]["locked"], false);
+        // One line that says why and that the game is played all the same.
+        const size_t line = err.find("tsumugi: no single-instance lock could be made (");
+        ASSERT_NE(line, std::string::npos) << err;
+        const std::string said = err.substr(line, err.find('\n', line) - line);
+        EXPECT_NE(said.find(start.PathOf("missing")), std::string::npos) << said;
+        EXPECT_EQ(said.substr(said.size() - 21), "; playing without one");
+        EXPECT_EQ(err.find("single-instance", line + said.size()), std::string::npos) << "said once: " << err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(game.PathOf("locks"))) << "nothing is made in the game folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockFolder,
+    ::testing::Values(LockFolderCase{"AsConfigured", "locks", "run", "tmp", "locks", false},
+                      LockFolderCase{"LockFolderMissing", "missing", "run", "tmp", "run", false},
+                      LockFolderCase{"LockFolderIsAFile", "afile", "run", "tmp", "run", false},
+                      LockFolderCase{"RuntimeFolderMissingToo", "missing", "gone", "tmp", "tmp", false},
+                      LockFolderCase{"RelativeLockFolder", "rel:locks", "run", "tmp", "locks", false},
+                      LockFolderCase{"LongInstanceName", "locks", "run", "tmp", "locks", true},
+                      LockFolderCase{"NowhereToLock", "missing", "", "gone", nullptr, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Startup, ALockHeldInAFallbackFolderStillRefusesASecondCopy) {
+    TempDir start;
+    std::filesystem::create_directory(start.PathOf("run"));
+    GameFolder game;
+    game.Write();
+    ScopedEnvironment env;
+    env.Set("TSUMUGI_LOCK_DIR", start.PathOf("missing"));
+    env.Set("XDG_RUNTIME_DIR", start.PathOf("run"));
+    platform::InstanceLock first;
+    ASSERT_EQ(first.TryAcquire(game.MutexName(), platform::InstanceLock::Folders()).outcome,
+              platform::InstanceLock::Outcome::Acquired);
+    RunResult r = RunHeadless(game.Path());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(r.Has("resume"));
+    ASSERT_EQ(r.Events("instance").size(), 1u);
+    EXPECT_EQ(r.Events("instance")[0]["refused"], true);
 }
 
 TEST(Startup, TooFewFontsEndsWithTheFontMessage) {

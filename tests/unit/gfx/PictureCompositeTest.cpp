@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gfx/BmpImage.h"
 #include "gfx/LittleEndian.h"
@@ -156,6 +157,8 @@ TEST(PictureComposite, OnlyTheFirst3072TableEntriesAreSearched) {
     folder.Write("CG/PART.IAF", IafOf(Solid(2, 2, kGreen), {11, 11, 400, 0}));
     QuietStore q;
     EXPECT_EQ(q.store.Composites().Count(), 3072u);
+    EXPECT_EQ(q.problems, std::vector<std::string>{
+                              "picture CG\\EVINFO.BIN: only the first 3072 of 3073 entries are used"});
     const ArgbImage last = PixelsOf(q.store.DecodeBuffer(), q.store.LoadPicture("CG\\N3071"));
     EXPECT_EQ(last.At(1, 1), kGreen);
     EXPECT_EQ(last.At(0, 0), kRed);
@@ -173,20 +176,29 @@ TEST(PictureComposite, TablesWithCountsTheFileCannotHoldReadOnlyWhatIsThere) {
         int32_t count;
         size_t cut;  // bytes removed from the end
         size_t expected;
-    } cases[] = {{"AsWritten", 2, 0, 2},
-                 {"CountBeyondFile", 100, 0, 2},
-                 {"HalfAnEntryMissing", 2, 40, 1},
-                 {"Negative", -5, 0, 0},
-                 {"Zero", 0, 0, 0},
-                 {"OnlyTheCount", 2, 168, 0}};
+        const char* problem;  // what the reader reports ("" for a sound table)
+    } cases[] = {
+        {"AsWritten", 2, 0, 2, ""},
+        {"CountBeyondFile", 100, 0, 2, "the count says 100 entries, the file holds 2; only those are used"},
+        {"HalfAnEntryMissing", 2, 40, 1, "the count says 2 entries, the file holds 1; only those are used"},
+        {"Negative", -5, 0, 0, "a negative entry count (-5); no composite picture is used"},
+        {"Zero", 0, 0, 0, ""},
+        {"OnlyTheCount", 2, 168, 0, "the count says 2 entries, the file holds 0; only those are used"},
+        {"NotEvenACount", 2, 170, 0, "shorter than its entry count; no composite picture is used"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes bytes(table->begin(), table->end() - static_cast<ptrdiff_t>(c.cut));
-        le::Write32(bytes.data(), static_cast<uint32_t>(c.count));
+        if (bytes.size() >= 4) le::Write32(bytes.data(), static_cast<uint32_t>(c.count));
         CompositeTable parsed;
-        parsed.Parse(bytes);
+        EXPECT_EQ(parsed.Parse(bytes), c.problem);
         EXPECT_EQ(parsed.Count(), c.expected);
     }
+    // A part count outside 0..3 is used clamped, and said.
+    Bytes manyParts = *table;
+    le::Write32(manyParts.data() + 4 + 84 + 80, 7);
+    CompositeTable clamped;
+    EXPECT_EQ(clamped.Parse(manyParts), "entry 1 has 7 parts; 3 are used");
+    EXPECT_EQ(clamped.At(1).partCount, 3);
     CompositeTable parsed;
     parsed.Parse(*table);
     ASSERT_NE(parsed.Find("C"), nullptr);

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "gfx/LittleEndian.h"
 #include "gfx/ToneTable.h"
 #include "lib/BmpPicture.h"
 #include "lib/ToneTableWriter.h"
+#include "platform/Trace.h"
 #include "unit/gfx/PictureFixtures.h"
 
 namespace tsumugi::test {
@@ -44,6 +49,87 @@ TEST(ToneTable, AnAmpFileShorterThanATableIsPassedOver) {
     folder.Write("CG/NIGHT.AMP", Bytes(767, 9));
     folder.Write("CG/TCP.TPF", Tpf({{"NIGHT", Constant(2)}}));
     EXPECT_EQ(FindToneTable("NIGHT"), Constant(2));
+}
+
+struct DamagedToneCase {
+    const char* name;
+    std::function<void(PictureFolder&)> write;
+    std::optional<uint8_t> found;  // the constant of the table found, if any
+    const char* file;              // the file the report names
+    const char* what;              // a part of the report
+};
+class DamagedToneTable : public ::testing::TestWithParam<DamagedToneCase> {};
+
+TEST_P(DamagedToneTable, IsReportedOnStderrAndInTheTrace) {
+    const DamagedToneCase& c = GetParam();
+    PictureFolder folder;
+    c.write(folder);
+    platform::trace::ClearLines();
+    platform::trace::Capture(true);
+    ::testing::internal::CaptureStderr();
+    const auto table = FindToneTable("NIGHT");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    platform::trace::Capture(false);
+    EXPECT_EQ(table, c.found ? std::optional<ToneTable>(Constant(*c.found)) : std::nullopt);
+    EXPECT_NE(err.find(std::string("tone table ") + c.file + ": "), std::string::npos) << err;
+    EXPECT_NE(err.find(c.what), std::string::npos) << err;
+    std::vector<nlohmann::json> warnings;
+    for (const auto& line : platform::trace::Lines()) {
+        auto event = nlohmann::json::parse(line);
+        if (event["ev"] == "warning") warnings.push_back(event);
+    }
+    platform::trace::ClearLines();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0]["file"], c.file);
+    EXPECT_NE(warnings[0]["what"].get<std::string>().find(c.what), std::string::npos);
+}
+
+Bytes TpfWith(const std::function<void(Bytes&)>& damage) {
+    Bytes tpf = Tpf({{"NIGHT", Constant(2)}});
+    damage(tpf);
+    return tpf;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedToneTable,
+    ::testing::Values(DamagedToneCase{"ShortAmpFile",
+                                      [](PictureFolder& f) {
+                                          f.Write("CG/NIGHT.AMP", Bytes(767, 9));
+                                          f.Write("CG/TCP.TPF", Tpf({{"NIGHT", Constant(2)}}));
+                                      },
+                                      2, "CG\\NIGHT.AMP", "shorter than a tone table"},
+                      DamagedToneCase{"WrongIdentification",
+                                      [](PictureFolder& f) {
+                                          f.Write("CG/TCP.TPF", TpfWith([](Bytes& b) { b[3] = 'x'; }));
+                                      },
+                                      std::nullopt, "CG\\TCP.TPF", "a wrong identification"},
+                      DamagedToneCase{"CountOutsideTheRange",
+                                      [](PictureFolder& f) {
+                                          f.Write("CG/TCP.TPF", TpfWith([](Bytes& b) {
+                                                      le::Write32(b.data() + 20, static_cast<uint32_t>(-64));
+                                                  }));
+                                      },
+                                      std::nullopt, "CG\\TCP.TPF", "a table count of 64"},
+                      DamagedToneCase{"TableCutOff",
+                                      [](PictureFolder& f) {
+                                          f.Write("CG/TCP.TPF",
+                                                  TpfWith([](Bytes& b) { b.resize(b.size() - 1); }));
+                                      },
+                                      std::nullopt, "CG\\TCP.TPF", "runs past the end of the file"},
+                      DamagedToneCase{"ShorterThanItsHeader",
+                                      [](PictureFolder& f) {
+                                          f.Write("CG/TCP.TPF", TpfWith([](Bytes& b) { b.resize(100); }));
+                                      },
+                                      std::nullopt, "CG\\TCP.TPF", "shorter than its header"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ToneTable, ASoundTableFileAndAMissingNameReportNothing) {
+    PictureFolder folder;
+    folder.Write("CG/TCP.TPF", Tpf({{"NIGHT", Constant(2)}}));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(FindToneTable("NIGHT"), Constant(2));
+    EXPECT_EQ(FindToneTable("NOON"), std::nullopt);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(ToneTable, TheTableFileStoresNamesWithEveryNonZeroByteInverted) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <string>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/InstanceLock.h"
@@ -97,6 +99,41 @@ TEST(InstanceLock, HeldUntilReleased) {
     const std::string path = InstanceLock::PathFor(name);
     EXPECT_EQ(path.find(' '), std::string::npos);
     EXPECT_EQ(path.substr(path.rfind('/') + 1), "tsumugi-TSUMUGI%20lock%20test%2f%82%a0.lock");
+}
+
+TEST(InstanceLock, LongNamesMakeShortDistinctFileNames) {
+    const std::string a = std::string(300, 'A'), b = std::string(299, 'A') + "B";
+    const std::string fileA = InstanceLock::FileName(a), fileB = InstanceLock::FileName(b);
+    EXPECT_LE(fileA.size(), 100u);
+    EXPECT_NE(fileA, fileB) << "names that differ only at the end";
+    EXPECT_EQ(fileA.rfind("tsumugi-AAAA", 0), 0u);
+    EXPECT_EQ(InstanceLock::FileName(std::string(300, '\x82')).size(), fileA.size());
+    // Short names keep their readable form.
+    EXPECT_EQ(InstanceLock::FileName("GAME_1"), "tsumugi-GAME_1.lock");
+}
+
+TEST(InstanceLock, FallsBackToTheNextFolderWhereItIsSeenHeld) {
+    test::TempDir root;
+    const std::string usable = root.PathOf("usable");
+    ASSERT_EQ(::mkdir(usable.c_str(), 0755), 0);
+    ASSERT_TRUE(root.WriteFile("file", std::string("x")));
+    const std::vector<std::string> folders = {root.PathOf("missing"), root.PathOf("file"), usable};
+    const std::string name = "TSUMUGI fallback test";
+    InstanceLock lock;
+    const InstanceLock::Result got = lock.TryAcquire(name, folders);
+    ASSERT_EQ(got.outcome, InstanceLock::Outcome::Acquired) << got.why;
+    EXPECT_EQ(got.path, usable + "/" + InstanceLock::FileName(name));
+    EXPECT_TRUE(InstanceLock::IsHeld(name, folders));
+    InstanceLock second;
+    EXPECT_EQ(second.TryAcquire(name, folders).outcome, InstanceLock::Outcome::HeldElsewhere);
+    lock.Release();
+    EXPECT_FALSE(InstanceLock::IsHeld(name, folders));
+
+    const InstanceLock::Result none = second.TryAcquire(name, {root.PathOf("missing"), root.PathOf("file")});
+    EXPECT_EQ(none.outcome, InstanceLock::Outcome::Unavailable);
+    EXPECT_NE(none.why.find(root.PathOf("missing")), std::string::npos) << none.why;
+    EXPECT_NE(none.why.find(root.PathOf("file")), std::string::npos) << none.why;
+    EXPECT_FALSE(second.Held());
 }
 
 TEST(ShiftJis, ConvertsBothWaysAndSurvivesBadBytes) {

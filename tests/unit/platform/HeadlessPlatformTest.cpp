@@ -106,6 +106,28 @@ TEST(HeadlessPlatform, WaitIdleWaitsForTheProbe) {
     EXPECT_EQ(m.time, 100u);
 }
 
+TEST(HeadlessPlatform, WaitIdleAfterInputWaitsUntilTheEngineHasHandledIt) {
+    // The second `wait idle` comes right after `menu 1` in the same turn; it must not count the engine's
+    // rest from before the command arrived.
+    auto p = Make("wait idle\nmenu 1\nwait idle\nmenu 2\n");
+    bool idle = true;
+    p->SetIdleProbe([&] { return idle; });
+    p->SetTimer(10, 100);
+    Message m;
+    ASSERT_TRUE(p->Get(m));
+    EXPECT_EQ(m.message, msg::Command);
+    EXPECT_EQ(m.wParam, 1u);
+    idle = false;  // handling the command set the engine going
+    ASSERT_TRUE(p->Get(m));
+    EXPECT_EQ(m.message, msg::Timer) << "menu 2 went out before the engine came to rest again";
+    EXPECT_EQ(m.time, 100u);
+    idle = true;
+    ASSERT_TRUE(p->Get(m));
+    EXPECT_EQ(m.message, msg::Command);
+    EXPECT_EQ(m.wParam, 2u);
+    EXPECT_EQ(m.time, 100u);
+}
+
 TEST(HeadlessPlatform, TheRunEndsWhenTheScriptIsDoneAndTheEngineRests) {
     auto p = Make("wait 40\n");
     p->SetIdleProbe([] { return true; });

@@ -324,6 +324,10 @@ TEST_F(GameDefinitionTest, ReportsADamagedFileAndLeavesTheDefinitionEmpty) {
         {"size word the packed bytes cannot produce", absurd},
         {"packed text cut off", std::vector<uint8_t>(good.begin(), good.end() - 6)},
         {"over the size limit", std::vector<uint8_t>(kMaxGameDefinitionFileBytes + 1, 0)},
+        // Size words that announce no text at all, by LZSS and by run length.
+        {"size word 0", {0x00, 0x00, 0x00, 0x00}},
+        {"run-length size word 0", {0x00, 0x00, 0x00, 0x80}},
+        {"text without its record", PackedFile("//NameStr,Alice,//END")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

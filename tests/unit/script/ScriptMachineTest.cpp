@@ -27,13 +27,17 @@ TEST_F(ScriptMachine, AnUndefinedOpcodeStopsTheMachineWhichThenRunsOneInstructio
     EXPECT_EQ(g_ScriptStopped, 1);
     ASSERT_EQ(Events("stop").size(), 1u);
     EXPECT_EQ(Events("stop")[0]["offset"], 0);
-    EXPECT_TRUE(Events("msgbox").empty()) << "an undefined opcode stops without a message";
+    // The player is told where and why the scenario stopped, once.
+    ASSERT_EQ(Events("msgbox").size(), 1u);
+    EXPECT_NE(Events("msgbox")[0].value("text", "").find("offset 0x000000: undefined opcode 2"),
+              std::string::npos);
     EXPECT_EQ(g_Pc, 2u);
 
     for (uint32_t expected : {2u, 8u}) {
         ClearTrace();
         EXPECT_EQ(Run(), 151);
         EXPECT_EQ(OpOffsets(), std::vector<uint32_t>{expected});
+        EXPECT_TRUE(Events("msgbox").empty()) << "the stopped machine's steps raise no further message";
     }
     EXPECT_EQ(g_Vars[1], 2);
     EXPECT_EQ(g_AppState, APPSTATE_IDLE);

@@ -1,11 +1,15 @@
 // Soak: the demo game played 100 times in skip mode in one engine run on the headless back-end, the
-// game's own "quit?" answered no at each end so that the scenario returns to its start.  The peak
-// resident memory is sampled at the first page of every run (through the state dump the input script
-// asks for); the peak after the first run and after the last must be the same — memory that grows run
-// after run is a leak or a cache without a bound.
+// game's own "quit?" answered no at each end so that the scenario returns to its start (and yes at the
+// last).  The peak resident memory is sampled as each run ends, when that question is answered; the
+// peak after the second run and after the last must be the same — memory that grows run after run is a
+// leak or a cache without a bound.  (The second run, not the first: the first return to the start puts
+// the live heap, equal at every run's end, at other addresses once, and the peak of run 2 lies about
+// half a megabyte above that of run 1; from then on it stays flat.)  TSUMUGI_SOAK_RUNS sets another number of
+// runs (at least 2), for a quicker look or a run under a memory profiler.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +19,6 @@
 
 #include "app/Shell.h"
 #include "platform/Platform.h"
-#include "platform/StateDump.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/headless/InputScript.h"
 
@@ -26,7 +29,13 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kRuns = 100;
+constexpr int kDefaultRuns = 100;
+
+int Runs() {
+    const char* text = std::getenv("TSUMUGI_SOAK_RUNS");
+    const long runs = text ? std::strtol(text, nullptr, 10) : kDefaultRuns;
+    return runs >= 2 && runs <= 100000 ? static_cast<int>(runs) : kDefaultRuns;
+}
 
 // The kernel's peak resident set size of this process, in KiB (0 when /proc is not there).
 long PeakResidentKiB() {
@@ -54,69 +63,85 @@ fs::path PrepareGame() {
     return dir;
 }
 
-// Each run: a state dump at its first page (the sample), "no" to the quit question at its end, skip mode
-// from its first page.  After the last run a final sample and a close request answered yes.
-std::string SoakScript() {
+// Skip mode from the first page; it lasts through every run, and the game's question at the end of
+// each run takes the next answer: no to go round again, yes after the last run.  (Samples taken by
+// commands of the script itself would all fall on the first page: skip mode has not started moving when
+// the next `wait idle` is reached, so every sample would come before the first run.)
+std::string SoakScript(int runs) {
     std::string script = "wait idle\n";
-    for (int run = 1; run <= kRuns; ++run)
-        script += "state soak.json\nanswer no\nmenu 32920\nwait idle\n";
-    script += "state soak.json\nanswer yes\nquit\n";
+    for (int run = 1; run < runs; ++run)
+        script += "answer no\n";
+    script += "answer yes\nmenu 32920\n";
     return script;
 }
 
-// The engine clears every state writer when it starts; the soak's own is added once the window exists.
+struct Sample {
+    uint64_t time;  // virtual ms
+    long peakKiB;
+};
+
+// Samples the peak each time the game's drawn question takes a scripted answer: the end of a run.
 class SoakPlatform : public tsumugi::platform::headless::HeadlessPlatform {
   public:
-    SoakPlatform(tsumugi::platform::headless::HeadlessConfig config, std::vector<long>& peaks)
-        : HeadlessPlatform(std::move(config)), m_peaks(peaks) {}
-    bool CreateMainWindow(const tsumugi::platform::WindowDesc& desc) override {
-        tsumugi::platform::state::Register(
-            "soak", [this](nlohmann::ordered_json&) { m_peaks.push_back(PeakResidentKiB()); });
-        return HeadlessPlatform::CreateMainWindow(desc);
+    SoakPlatform(tsumugi::platform::headless::HeadlessConfig config, std::vector<Sample>& samples)
+        : HeadlessPlatform(std::move(config)), m_samples(samples) {}
+    int ScriptedDialogAnswer(tsumugi::platform::MessageBoxButtons buttons) override {
+        const int answer = HeadlessPlatform::ScriptedDialogAnswer(buttons);
+        if (answer != 0) m_samples.push_back({Now(), PeakResidentKiB()});
+        return answer;
     }
 
   private:
-    std::vector<long>& m_peaks;
+    std::vector<Sample>& m_samples;
 };
 
 void BM_DemoSoak(benchmark::State& state) {
     const fs::path game = PrepareGame();
     const fs::path previous = fs::current_path();
+    const int runs = Runs();
     for (auto _ : state) {
-        std::vector<long> peaks;
-        tsumugi::platform::state::Register(
-            "soak", [&](nlohmann::ordered_json&) { peaks.push_back(PeakResidentKiB()); });
+        std::vector<Sample> samples;
         tsumugi::platform::headless::HeadlessConfig config;
-        auto parsed = tsumugi::platform::headless::ParseInputScript(SoakScript());
+        auto parsed = tsumugi::platform::headless::ParseInputScript(SoakScript(runs));
         config.script = std::move(parsed.commands);
         config.dumpDir = game.string();
-        SoakPlatform platform(std::move(config), peaks);
+        SoakPlatform platform(std::move(config), samples);
         tsumugi::platform::SetPlatform(&platform);
         tsumugi::EngineOptions options;
         options.gameDir = game.string();
         const int code = tsumugi::RunEngine(options);
         tsumugi::platform::SetPlatform(nullptr);
-        tsumugi::platform::state::Unregister("soak");
         fs::current_path(previous);
 
-        // peaks[k] is the peak when run k + 1 begins, which is the peak of runs 1 to k.
-        if (code != 0 || static_cast<int>(peaks.size()) != kRuns + 1) {
-            state.SkipWithError(("the demo did not play through 100 times: exit code " +
-                                 std::to_string(code) + ", " + std::to_string(peaks.size()) + " runs begun")
+        // samples[k] is taken as run k + 1 ends: the peak of runs 1 to k + 1.  Each run takes time.
+        bool apart = true;
+        for (size_t k = 1; k < samples.size(); ++k)
+            apart = apart && samples[k].time > samples[k - 1].time;
+        if (code != 0 || static_cast<int>(samples.size()) != runs || !apart) {
+            state.SkipWithError(("the demo did not play through " + std::to_string(runs) +
+                                 " times: exit code " + std::to_string(code) + ", " +
+                                 std::to_string(samples.size()) + " runs ended" +
+                                 (apart ? "" : ", some at the same time"))
                                     .c_str());
             break;
         }
-        const long afterFirst = peaks[1];
-        const long afterLast = peaks[kRuns];
-        state.counters["runs"] = kRuns;
-        state.counters["peak_kib_first_run"] = static_cast<double>(afterFirst);
+        const long afterSecond = samples[1].peakKiB;
+        const long afterLast = samples.back().peakKiB;
+        state.counters["runs"] = runs;
+        state.counters["peak_kib_first_run"] = static_cast<double>(samples.front().peakKiB);
+        state.counters["peak_kib_second_run"] = static_cast<double>(afterSecond);
         state.counters["peak_kib_last_run"] = static_cast<double>(afterLast);
-        if (afterLast > afterFirst) {
+        state.counters["virtual_s_per_run"] =
+            static_cast<double>(samples.back().time - samples.front().time) / 1000.0 / (runs - 1);
+        if (afterLast > afterSecond) {
+            // The peaks after runs 1, 1 + step, ... and the last, about ten of them.
+            const size_t step = std::max<size_t>(1, samples.size() / 10);
             std::string growth;
-            for (size_t k = 0; k < peaks.size(); k += 10)
-                growth += " " + std::to_string(peaks[k]);
-            state.SkipWithError(("peak memory grew from the first run to the last (KiB every ten runs:" +
-                                 growth + " " + std::to_string(afterLast) + ")")
+            for (size_t k = 0; k + 1 < samples.size(); k += step)
+                growth += " " + std::to_string(samples[k].peakKiB);
+            state.SkipWithError(("peak memory grew from the second run to the last (KiB after every " +
+                                 std::to_string(step) + " runs:" + growth + " " + std::to_string(afterLast) +
+                                 ")")
                                     .c_str());
         }
     }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/Shell.h"
+#include "cmdline/CommandLine.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -19,30 +20,19 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: tsumugi [options] [GAME_DIR]\n"
-    "\n"
-    "Plays the game in GAME_DIR (default: the bundled demo game).\n"
-    "\n"
-    "options:\n"
-    "  --headless        run without a window on a virtual clock (tests, automation)\n"
-    "  --input FILE      the headless run's input script\n"
-    "  --trace FILE      write the trace of engine events (JSON lines)\n"
-    "  --trace-ops       also trace every instruction the scenario runs\n"
-    "  --dump-dir DIR    where frame (PNG) and state (JSON) dumps go (created when missing)\n"
-    "  --max-time MS     end a headless run that never comes to rest after MS ms of virtual time\n"
-    "                    (default 3600000); it then exits with code 3\n"
-    "  --windowed        play in a window this time (the settings file is not changed)\n"
-    "  --fullscreen      play full screen this time (the settings file is not changed)\n"
-    "  --integer-scaling scale the picture by whole factors only (sharp pixels, wider black bars);\n"
-    "                    also TSUMUGI_INTEGER_SCALING=1\n"
-    "  --help            show this text\n"
-    "  --version         show the version\n";
+// Exit codes besides the engine's own (0 a normal end, 1 a failed start, 3 the --max-time limit).
+constexpr int kExitRefused = 2;       // a command line, input script, dump folder or trace file refused
+constexpr int kExitDumpFailed = 4;    // a headless run's frame or state dump could not be written
+constexpr int kExitOutputFailed = 1;  // --help or --version could not be written
+
+// The engine's clock counts milliseconds in 32 bits; no limit or wait can lie beyond it.
+constexpr int64_t kMaxMs = 4294967295;
 
 struct CommandLine {
     tsumugi::EngineOptions engine;
     bool headless = false;
     bool integerScaling = false;
+    std::string gameDir;
     std::string input;
     std::string trace;
     std::string dumpDir;
@@ -64,9 +54,53 @@ bool MakeDirs(const std::string& path) {
     return std::filesystem::is_directory(path, ec);
 }
 
-int Fail(const std::string& message, int code = 2) {
+int Fail(const std::string& message, int code = kExitRefused) {
     std::fprintf(stderr, "tsumugi: %s\n", message.c_str());
     return code;
+}
+
+// Declares every option of tsumugi on `app`, storing into `cl`.
+void Declare(CLI::App& app, CommandLine& cl) {
+    using tsumugi::cmdline::NotEmpty;
+    app.get_formatter()->label("OPTIONS", "options");
+    app.footer(
+        "Exit codes: 0 a normal end; 1 the game could not start (or --help, --version could not be\n"
+        "written); 2 a refused command line or input script; 3 a headless run reached --max-time;\n"
+        "4 a headless run could not write a frame or state dump.");
+    app.set_version_flag("--version", std::string("tsumugi ") + TSUMUGI_VERSION, "show the version");
+    app.add_option("GAME_DIR", cl.gameDir, "the game folder (default: the bundled demo game)")
+        ->check(NotEmpty());
+    CLI::Option* headless = app.add_flag("--headless", cl.headless,
+                                         "run without a window on a virtual clock (tests, automation)");
+    app.add_option("--input", cl.input, "the headless run's input script")
+        ->type_name("FILE")
+        ->check(NotEmpty())
+        ->needs(headless);
+    app.add_option("--trace", cl.trace, "write the trace of engine events (JSON lines)")
+        ->type_name("FILE")
+        ->check(NotEmpty());
+    app.add_flag("--trace-ops", cl.engine.traceOps, "also trace every instruction the scenario runs");
+    app.add_option("--dump-dir", cl.dumpDir,
+                   "where frame (PNG) and state (JSON) dumps go (created when missing)")
+        ->type_name("DIR")
+        ->check(NotEmpty());
+    app.add_option("--max-time", cl.maxTime,
+                   "end a headless run that never comes to rest after MS ms of virtual time\n"
+                   "(default 3600000, one hour); it then exits with code 3")
+        ->type_name("MS")
+        ->transform(tsumugi::cmdline::WholeNumber(1, kMaxMs, "milliseconds"));
+    // The later of the two wins, as it always has.
+    app.add_flag_callback(
+           "--windowed", [&cl] { cl.engine.fullScreen = false; },
+           "play in a window this time (the settings file is not changed)")
+        ->trigger_on_parse();
+    app.add_flag_callback(
+           "--fullscreen", [&cl] { cl.engine.fullScreen = true; },
+           "play full screen this time (the settings file is not changed)")
+        ->trigger_on_parse();
+    app.add_flag("--integer-scaling", cl.integerScaling,
+                 "scale the picture by whole factors only (sharp pixels, wider black bars);\n"
+                 "also TSUMUGI_INTEGER_SCALING=1");
 }
 
 }  // namespace
@@ -74,56 +108,28 @@ int Fail(const std::string& message, int code = 2) {
 int main(int argc, char** argv) {
     using namespace tsumugi;
     CommandLine cl;
-    std::string gameDir;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) return nullptr;
-            (void)name;
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "--version") {
-            std::printf("tsumugi %s\n", TSUMUGI_VERSION);
-            return 0;
-        } else if (arg == "--headless") {
-            cl.headless = true;
-        } else if (arg == "--windowed") {
-            cl.engine.fullScreen = false;
-        } else if (arg == "--fullscreen") {
-            cl.engine.fullScreen = true;
-        } else if (arg == "--integer-scaling") {
-            cl.integerScaling = true;
-        } else if (arg == "--trace-ops") {
-            cl.engine.traceOps = true;
-        } else if (arg == "--input" || arg == "--trace" || arg == "--dump-dir" || arg == "--max-time") {
-            const char* v = value(arg.c_str());
-            if (!v) return Fail(arg + " needs a value (see --help)");
-            if (arg == "--input")
-                cl.input = Absolute(v);
-            else if (arg == "--trace")
-                cl.trace = Absolute(v);
-            else if (arg == "--dump-dir")
-                cl.dumpDir = Absolute(v);
-            else {
-                char* end = nullptr;
-                const unsigned long long ms = std::strtoull(v, &end, 10);
-                if (!end || *end || ms == 0)
-                    return Fail("--max-time takes a positive number of milliseconds");
-                cl.maxTime = ms;
-            }
-        } else if (!arg.empty() && arg[0] == '-') {
-            return Fail("unknown option " + arg + " (see --help)");
-        } else if (gameDir.empty()) {
-            gameDir = arg;
-        } else {
-            return Fail("only one game folder can be given");
-        }
+    CLI::App app("Plays the game in GAME_DIR (default: the bundled demo game).", "tsumugi");
+    cmdline::Configure(app);
+    Declare(app, cl);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        if (!cmdline::WriteStdout(app.help()))
+            return Fail(std::string("cannot write the help text: ") + std::strerror(errno),
+                        kExitOutputFailed);
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        if (!cmdline::WriteStdout(std::string(version.what()) + "\n"))
+            return Fail(std::string("cannot write the version: ") + std::strerror(errno), kExitOutputFailed);
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        std::fputs(cmdline::ErrorLine("tsumugi", error, "--help").c_str(), stderr);
+        return kExitRefused;
     }
-    if (!cl.input.empty() && !cl.headless) return Fail("--input needs --headless");
-    cl.engine.gameDir = gameDir.empty() ? std::string(TSUMUGI_DEFAULT_GAME_DIR) : Absolute(gameDir);
+    cl.input = Absolute(cl.input);
+    cl.trace = Absolute(cl.trace);
+    cl.dumpDir = Absolute(cl.dumpDir);
+    cl.engine.gameDir = cl.gameDir.empty() ? std::string(TSUMUGI_DEFAULT_GAME_DIR) : Absolute(cl.gameDir);
 
     if (!cl.dumpDir.empty() && !MakeDirs(cl.dumpDir))
         return Fail("cannot create the dump folder " + cl.dumpDir);
@@ -131,20 +137,27 @@ int main(int argc, char** argv) {
         return Fail("cannot write the trace file " + cl.trace);
 
     std::unique_ptr<platform::Platform> backend;
+    platform::headless::HeadlessPlatform* headless = nullptr;
     if (cl.headless) {
         platform::headless::HeadlessConfig config;
         if (!cl.input.empty()) {
+            std::error_code ec;
+            // A folder opens as a stream with nothing in it; it would pass for an empty script.
+            if (std::filesystem::is_directory(cl.input, ec))
+                return Fail("the input script " + cl.input + " is a folder");
             std::ifstream in(cl.input, std::ios::binary);
-            if (!in) return Fail("cannot read the input script " + cl.input);
             std::stringstream text;
-            text << in.rdbuf();
+            if (in) text << in.rdbuf();
+            if (!in || in.bad()) return Fail("cannot read the input script " + cl.input);
             auto parsed = platform::headless::ParseInputScript(text.str());
             if (!parsed.ok()) return Fail(cl.input + ": " + parsed.error);
             config.script = std::move(parsed.commands);
         }
         config.dumpDir = cl.dumpDir.empty() ? Absolute(".") : cl.dumpDir;
         config.maxTimeMs = cl.maxTime;
-        backend = std::make_unique<platform::headless::HeadlessPlatform>(std::move(config));
+        auto platform = std::make_unique<platform::headless::HeadlessPlatform>(std::move(config));
+        headless = platform.get();
+        backend = std::move(platform);
     } else {
         std::string error;
         platform::SdlPlatformOptions options;
@@ -155,12 +168,17 @@ int main(int argc, char** argv) {
     }
 
     platform::SetPlatform(backend.get());
-    const int code = RunEngine(cl.engine);
+    int code = RunEngine(cl.engine);
     platform::SetPlatform(nullptr);
     platform::trace::Close();
-    if (!g_StartFailure.empty())
+    if (!g_StartFailure.empty()) {
         std::fprintf(stderr, "tsumugi: %s\n", g_StartFailure.c_str());
-    else if (code == 3 && cl.headless)
+    } else if (code == 3 && headless) {
         std::fprintf(stderr, "tsumugi: the run did not come to rest before --max-time\n");
+    } else if (code == 0 && headless && headless->FailedDumps() > 0) {
+        // Each failed dump was reported as it happened; a run whose dumps are missing has not done its work.
+        code =
+            Fail(std::to_string(headless->FailedDumps()) + " dump(s) could not be written", kExitDumpFailed);
+    }
     return code;
 }

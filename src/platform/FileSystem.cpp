@@ -112,9 +112,13 @@ std::optional<std::string> Resolve(std::string_view enginePath) {
 }
 
 std::optional<std::string> ResolveForWrite(std::string_view enginePath) {
+    return ResolveForWriteIn("", enginePath);
+}
+
+std::optional<std::string> ResolveForWriteIn(const std::string& hostDir, std::string_view enginePath) {
     auto parts = SplitEnginePath(enginePath);
     if (!parts || parts->empty()) return std::nullopt;
-    std::string path;
+    std::string path = hostDir;
     bool matching = true;
     for (const auto& part : *parts) {
         const std::string host = HostName(part);

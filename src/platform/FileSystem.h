@@ -21,6 +21,9 @@ std::optional<std::string> Resolve(std::string_view enginePath);
 // The host path to create a file at: existing folders matched as above, the rest taken as given.
 // nullopt when the name is refused.
 std::optional<std::string> ResolveForWrite(std::string_view enginePath);
+// The same under the host folder `hostDir` instead of the current one (tools that write into a game
+// folder they are given): "game/voices/vA440201.wav" for "VOICES\vA440201.wav" where "voices" exists.
+std::optional<std::string> ResolveForWriteIn(const std::string& hostDir, std::string_view enginePath);
 
 bool Exists(std::string_view enginePath);
 bool IsDirectory(std::string_view enginePath);

@@ -41,7 +41,7 @@ GameFolder::GameFolder() : m_mutex("TSUMUGI_T_" + UniqueToken()), m_otherMutex("
 
 std::string GameFolder::StandardDefinition() const {
     return "//SinNo,1 ;number,テストゲーム ;title,TEST,scenario.bin," + m_mutex + "," + m_otherMutex +
-           ",TEST,TSMG,4,1024,T,S,name1,name2,0,440,800,160,780,580,//END,//NameStr,語り手,葵,//END,";
+           ",TEST,TSMG,4,156243,T,S,name1,name2,0,440,800,160,780,580,//END,//NameStr,語り手,葵,//END,";
 }
 
 GameFolder& GameFolder::Definition(std::string source) {

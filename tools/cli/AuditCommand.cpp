@@ -10,22 +10,21 @@
 namespace tsumugi::tool {
 namespace {
 
-int RunAudit(const std::vector<std::string>& args) {
-    const char* cmd = "audit";
-    if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
-        return Fail(cmd, "expected one GAME_DIR (see tsumugi-tool audit --help)");
-    const AuditReport report = AuditGameFolder(args[0]);
-    const std::string text = FormatAuditReport(report);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+int RunAudit(const std::string& gameDir) {
+    const AuditReport report = AuditGameFolder(gameDir);
+    if (!cmdline::WriteStdout(FormatAuditReport(report))) return Fail("audit", "cannot write the report");
     return report.Clean() ? 0 : 1;
+}
+
+std::function<int()> DefineAudit(CLI::App& command) {
+    auto gameDir = std::make_shared<std::string>();
+    command.add_option("GAME_DIR", *gameDir, "the game folder")->required()->check(cmdline::NotEmpty());
+    return [gameDir] { return RunAudit(*gameDir); };
 }
 
 }  // namespace
 
 TSUMUGI_TOOL_COMMAND("audit", "check a game folder as the engine will read it; exit 0 only when it is clean",
-                     "usage: tsumugi-tool audit GAME_DIR\n"
-                     "\n"
                      "Reads ms.mhu and the scenario it names and decodes every instruction in one sweep.\n"
                      "Reports, one line each, grouped by kind:\n"
                      "  opcode    undefined opcode numbers (the engine stops there)\n"
@@ -43,9 +42,7 @@ TSUMUGI_TOOL_COMMAND("audit", "check a game folder as the engine will read it; e
                      "  archive   picture archives and tables that do not parse\n"
                      "  save      save and flag files under SAVE\\ that the engine cannot use\n"
                      "Only literal operands can be checked; names formatted at run time are listed in a\n"
-                     "note.  Ends with a summary; exits 0 for a clean folder, 1 otherwise.\n"
-                     "\n"
-                     "example: tsumugi-tool audit game",
-                     RunAudit);
+                     "note.  Ends with a summary; exits 0 for a clean folder, 1 otherwise.",
+                     "example: tsumugi-tool audit game", DefineAudit);
 
 }  // namespace tsumugi::tool

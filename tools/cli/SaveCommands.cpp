@@ -36,37 +36,25 @@ std::string BaseNameOf(const std::string& path) {
 
 struct CommonOptions {
     std::string definition;
-    std::vector<std::string> positional;
+    std::string file;
     bool all = false;
 };
 
-bool TakeOptions(const char* cmd, const std::vector<std::string>& args, CommonOptions& options, int& status) {
-    for (size_t k = 0; k < args.size(); ++k) {
-        if (args[k] == "--definition" && k + 1 < args.size()) {
-            options.definition = args[++k];
-        } else if (args[k] == "--all") {
-            options.all = true;
-        } else if (args[k].size() > 1 && args[k][0] == '-') {
-            status = Fail(cmd, "unknown option " + args[k] + " (see tsumugi-tool " + cmd + " --help)");
-            return false;
-        } else {
-            options.positional.push_back(args[k]);
-        }
-    }
-    if (options.positional.size() != 1) {
-        status = Fail(cmd, std::string("expected one FILE (see tsumugi-tool ") + cmd + " --help)");
-        return false;
-    }
-    return true;
+// Declares --definition and FILE, shared by both commands.
+void AddCommonOptions(CLI::App& command, CommonOptions& options) {
+    command
+        .add_option("--definition", options.definition,
+                    "the game definition to read FILE with (default: the ms.mhu of FILE's game folder)")
+        ->type_name("ms.mhu");
+    command.add_option("FILE", options.file, "the file to print")->required();
 }
 
 bool LoadDefinitionFor(const char* cmd, const CommonOptions& options, int& status) {
     std::string path = options.definition;
     if (path.empty()) {
-        const auto found = FindDefinitionFor(options.positional[0]);
+        const auto found = FindDefinitionFor(options.file);
         if (!found) {
-            status =
-                Fail(cmd, "no ms.mhu beside " + options.positional[0] + " or above it; give --definition");
+            status = Fail(cmd, "no ms.mhu beside " + options.file + " or above it; give --definition");
             return false;
         }
         path = *found;
@@ -137,11 +125,9 @@ void PrintRecord(const char* label, size_t index, const SaveRecordView& record) 
     if (!text.empty()) std::printf("  message: %s\n", Utf8(text).c_str());
 }
 
-int RunDumpsave(const std::vector<std::string>& args) {
+int RunDumpsave(const CommonOptions& options) {
     const char* cmd = "dumpsave";
-    CommonOptions options;
     int status = 0;
-    if (!TakeOptions(cmd, args, options, status)) return status;
     if (!LoadDefinitionFor(cmd, options, status)) return status;
     const SaveFileShape shape =
         SaveFileShapeOf(g_GameDef.m_saveId, g_GameDef.m_saveIdLength, g_GameDef.m_saveFileSize);
@@ -149,7 +135,7 @@ int RunDumpsave(const std::vector<std::string>& args) {
         return Fail(cmd, "the game definition gives a record size of " + std::to_string(shape.recordBytes) +
                              " bytes; this engine's records are " + std::to_string(kSaveRecordBytes));
     }
-    const std::string& path = options.positional[0];
+    const std::string& path = options.file;
     const bool quick = ::strcasecmp(BaseNameOf(path).c_str(), "SaveData.QSV") == 0 ||
                        (path.size() > 4 && ::strcasecmp(path.c_str() + path.size() - 4, ".QSV") == 0);
     std::vector<uint8_t> file;
@@ -211,7 +197,7 @@ int DumpReadFlags(const char* cmd, const std::string& path) {
 }
 
 int DumpDataFlags(const char* cmd, const CommonOptions& options) {
-    const std::string& path = options.positional[0];
+    const std::string& path = options.file;
     int status = 0;
     if (!LoadDefinitionFor(cmd, options, status)) return status;
     std::vector<uint8_t> file;
@@ -251,49 +237,51 @@ int DumpDataFlags(const char* cmd, const CommonOptions& options) {
     return 0;
 }
 
-int RunDumpflags(const std::vector<std::string>& args) {
+int RunDumpflags(const CommonOptions& options) {
     const char* cmd = "dumpflags";
-    CommonOptions options;
-    int status = 0;
-    if (!TakeOptions(cmd, args, options, status)) return status;
-    const std::string base = BaseNameOf(options.positional[0]);
-    if (::strcasecmp(base.c_str(), "f_mess.flg") == 0) return DumpReadFlags(cmd, options.positional[0]);
+    const std::string base = BaseNameOf(options.file);
+    if (::strcasecmp(base.c_str(), "f_mess.flg") == 0) return DumpReadFlags(cmd, options.file);
     if (::strcasecmp(base.c_str(), "f_data.flg") == 0) return DumpDataFlags(cmd, options);
     // Other names: told apart by size.
     std::vector<uint8_t> probe;
     std::string error;
-    if (!ReadHostFile(options.positional[0], probe, error, kReadFlagBytes)) return Fail(cmd, error);
-    if (probe.size() == kReadFlagBytes) return DumpReadFlags(cmd, options.positional[0]);
+    if (!ReadHostFile(options.file, probe, error, kReadFlagBytes)) return Fail(cmd, error);
+    if (probe.size() == kReadFlagBytes) return DumpReadFlags(cmd, options.file);
     if (probe.size() == kDataFlagFileBytes) return DumpDataFlags(cmd, options);
     return Fail(
         cmd,
-        options.positional[0] + ": " + std::to_string(probe.size()) +
+        options.file + ": " + std::to_string(probe.size()) +
             " bytes is neither a read-message flag file (10240) nor a picture and global flag file (4096)");
+}
+
+std::function<int()> DefineDumpsave(CLI::App& command) {
+    auto options = std::make_shared<CommonOptions>();
+    AddCommonOptions(command, *options);
+    command.add_flag("--all", options->all, "list the empty slots too");
+    return [options] { return RunDumpsave(*options); };
+}
+
+std::function<int()> DefineDumpflags(CLI::App& command) {
+    auto options = std::make_shared<CommonOptions>();
+    AddCommonOptions(command, *options);
+    return [options] { return RunDumpflags(*options); };
 }
 
 }  // namespace
 
 TSUMUGI_TOOL_COMMAND("dumpsave", "print the records of SAVE\\SaveData.SAV or SAVE\\SaveData.QSV",
-                     "usage: tsumugi-tool dumpsave [--definition ms.mhu] [--all] FILE\n"
-                     "\n"
                      "Checks the file against the game definition's save identification and record size\n"
                      "and prints every used record: date, comment, scene title, resume position, music and\n"
                      "sounds, the picture layers, the variables that are not 0 and the message text.\n"
                      "--all lists empty slots too.  A name ending in .QSV is read as the quick-save file.\n"
-                     "The definition is the ms.mhu of FILE's game folder unless --definition names one.\n"
-                     "\n"
-                     "example: tsumugi-tool dumpsave game/SAVE/SaveData.SAV",
-                     RunDumpsave);
+                     "The definition is the ms.mhu of FILE's game folder unless --definition names one.",
+                     "example: tsumugi-tool dumpsave game/SAVE/SaveData.SAV", DefineDumpsave);
 
 TSUMUGI_TOOL_COMMAND("dumpflags", "print the flag files SAVE\\f_mess.flg and SAVE\\f_data.flg",
-                     "usage: tsumugi-tool dumpflags [--definition ms.mhu] FILE\n"
-                     "\n"
                      "f_mess.flg: the numbers of the messages read, as ranges.  f_data.flg: the event\n"
                      "pictures seen (index and name from the game definition's list) and the global flags\n"
                      "set (1..86), as the engine reads them; a file the engine would take as damaged is\n"
-                     "reported and exits 1.  Other names are told apart by their size.\n"
-                     "\n"
-                     "example: tsumugi-tool dumpflags game/SAVE/f_data.flg",
-                     RunDumpflags);
+                     "reported and exits 1.  Other names are told apart by their size.",
+                     "example: tsumugi-tool dumpflags game/SAVE/f_data.flg", DefineDumpflags);
 
 }  // namespace tsumugi::tool

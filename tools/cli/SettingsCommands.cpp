@@ -10,30 +10,15 @@
 namespace tsumugi::tool {
 namespace {
 
-int RunMakeSettings(const std::vector<std::string>& args) {
+struct MakeSettingsArgs {
     std::string name;
     std::string folder = ".";
-    int width = 800;
-    int height = 600;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--size" && i + 2 < args.size()) {
-            width = std::atoi(args[i + 1].c_str());
-            height = std::atoi(args[i + 2].c_str());
-            i += 2;
-        } else if (args[i] == "-o" && i + 1 < args.size()) {
-            folder = args[++i];
-        } else if (name.empty() && !args[i].empty() && args[i][0] != '-') {
-            name = args[i];
-        } else {
-            return Fail("mksettings", "unexpected argument '" + args[i] + "' (see --help)");
-        }
-    }
-    if (name.empty()) return Fail("mksettings", "the settings name is missing (see --help)");
-    if (width < 640 || width > 800 || height < 480 || height > 600) {
-        return Fail("mksettings", "the game area must lie within 640..800 x 480..600");
-    }
-    const std::string text = DefaultSettingsText(width, height);
-    const std::string path = folder + "/D" + name;
+    std::pair<int, int> size{800, 600};
+};
+
+int RunMakeSettings(const MakeSettingsArgs& args) {
+    const std::string text = DefaultSettingsText(args.size.first, args.size.second);
+    const std::string path = args.folder + "/D" + args.name;
     if (!platform::fs::WriteHostFileAtomic(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {
         return Fail("mksettings", "cannot write " + path);
     }
@@ -41,16 +26,25 @@ int RunMakeSettings(const std::vector<std::string>& args) {
     return 0;
 }
 
+std::function<int()> DefineMakeSettings(CLI::App& command) {
+    auto args = std::make_shared<MakeSettingsArgs>();
+    command.add_option("NAME", args->name, "the settings name the game definition gives")->required();
+    command.add_option("--size", args->size, "the game area (default 800 x 600)")
+        ->type_name("W H")
+        ->transform(cmdline::WholeNumber(640, 800).application_index(0))
+        ->transform(cmdline::WholeNumber(480, 600).application_index(1));
+    command.add_option("-o", args->folder, "the folder to write into (default: the current one)")
+        ->type_name("FOLDER");
+    return [args] { return RunMakeSettings(*args); };
+}
+
 }  // namespace
 
-TSUMUGI_TOOL_COMMAND("mksettings", "write the settings file of a fresh installation",
-                     "usage: tsumugi-tool mksettings NAME [--size W H] [-o FOLDER]\n"
-                     "\n"
-                     "Writes FOLDER/D<NAME> (the settings file of the game whose definition names NAME as its\n"
-                     "settings name) with all 64 keys at the values a fresh installation has: window mode,\n"
-                     "the game area W x H (default 800 x 600), the defaults of the settings screens.\n"
-                     "\n"
-                     "example: tsumugi-tool mksettings DEMO -o demo-game",
-                     RunMakeSettings);
+TSUMUGI_TOOL_COMMAND(
+    "mksettings", "write the settings file of a fresh installation",
+    "Writes FOLDER/D<NAME> (the settings file of the game whose definition names NAME as its\n"
+    "settings name) with all 64 keys at the values a fresh installation has: window mode,\n"
+    "the game area W x H (default 800 x 600), the defaults of the settings screens.",
+    "example: tsumugi-tool mksettings DEMO -o demo-game", DefineMakeSettings);
 
 }  // namespace tsumugi::tool

@@ -3,7 +3,6 @@
 // "VOICES\vA%02d%02d%02d.wav".  Archives and clips are read with the engine's own readers.
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "lib/OggSample.h"
 #include "lib/ProbeWaveWriter.h"
 #include "lib/VoiceArchiveWriter.h"
+#include "platform/FileSystem.h"
 #include "sound/OggClipDecoder.h"
 #include "sound/OggStreamInfo.h"
 #include "sound/ProbeWave.h"
@@ -24,23 +24,6 @@
 
 namespace tsumugi::tool {
 namespace {
-
-// A whole non-negative number (decimal, or hexadecimal with 0x) no larger than `max`.
-bool ParseNumber(const std::string& text, uint64_t max, uint64_t& value) {
-    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(text.c_str(), &end, 0);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || v > max) return false;
-    value = v;
-    return true;
-}
-
-bool ParseDouble(const std::string& text, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end != text.c_str() && *end == '\0';
-}
 
 bool EndsWithNoCase(const std::string& s, const char* suffix) {
     const size_t n = std::strlen(suffix);
@@ -59,72 +42,56 @@ std::string Hex8(uint64_t v) {
     return text;
 }
 
-int RunMkogg(const std::vector<std::string>& args) {
-    const char* cmd = "mkogg";
+struct MkoggArgs {
     OggToneRequest tone;
-    std::vector<std::string> positional;
-    for (size_t k = 0; k < args.size(); ++k) {
-        const std::string& a = args[k];
-        const bool hasValue = k + 1 < args.size();
-        uint64_t n = 0;
-        double d = 0;
-        if (a == "--rate" && hasValue && ParseNumber(args[k + 1], 192000, n)) {
-            tone.rate = static_cast<long>(n);
-        } else if (a == "--channels" && hasValue && ParseNumber(args[k + 1], 8, n)) {
-            tone.channels = static_cast<int>(n);
-        } else if (a == "--seconds" && hasValue && ParseDouble(args[k + 1], d)) {
-            tone.seconds = d;
-        } else if (a == "--hz" && hasValue && ParseDouble(args[k + 1], d)) {
-            tone.frequency = d;
-        } else if (!a.empty() && a[0] == '-') {
-            return Fail(cmd, "bad option or value: " + a + " (see tsumugi-tool mkogg --help)");
-        } else {
-            positional.push_back(a);
-            continue;
-        }
-        ++k;
-    }
-    if (positional.size() != 1) return Fail(cmd, "expected one OUT file (see tsumugi-tool mkogg --help)");
+    std::string out;
+};
+
+int RunMkogg(const MkoggArgs& args) {
+    const char* cmd = "mkogg";
+    const OggToneRequest& tone = args.tone;
     std::string error;
     const auto ogg = MakeOggTone(tone, error);
     if (!ogg) return Fail(cmd, error);
-    if (!WriteHostFile(positional[0], *ogg, error)) return Fail(cmd, error);
-    std::printf("%s: %zu bytes, %d channel(s), %ld Hz, %.3f s\n", positional[0].c_str(), ogg->size(),
+    if (!WriteHostFile(args.out, *ogg, error)) return Fail(cmd, error);
+    std::printf("%s: %zu bytes, %d channel(s), %ld Hz, %.3f s\n", args.out.c_str(), ogg->size(),
                 tone.channels, tone.rate, tone.seconds);
     return 0;
 }
 
-int RunMkvoice(const std::vector<std::string>& args) {
+// mkvoice OUT CLIP.ogg... and mkvoicelist OUT NAME...
+struct OutAndList {
+    std::string out;
+    std::vector<std::string> items;
+};
+
+int RunMkvoice(const OutAndList& args) {
     const char* cmd = "mkvoice";
-    if (args.size() < 2 || args[0].rfind("-", 0) == 0)
-        return Fail(cmd, "expected OUT and at least one CLIP.ogg (see tsumugi-tool mkvoice --help)");
     std::vector<std::vector<uint8_t>> clips;
     std::string error;
-    for (size_t i = 1; i < args.size(); ++i) {
+    for (const std::string& path : args.items) {
         std::vector<uint8_t> bytes;
-        if (!ReadHostFile(args[i], bytes, error)) return Fail(cmd, error);
-        if (!ProbeOggStream(bytes, error)) return Fail(cmd, args[i] + ": " + error);
+        if (!ReadHostFile(path, bytes, error)) return Fail(cmd, error);
+        if (!ProbeOggStream(bytes, error)) return Fail(cmd, path + ": " + error);
         clips.push_back(std::move(bytes));
     }
     const auto archive = BuildVoiceArchive(clips, error);
     if (!archive) return Fail(cmd, error);
-    if (!WriteHostFile(args[0], archive->bytes, error)) return Fail(cmd, error);
+    if (!WriteHostFile(args.out, archive->bytes, error)) return Fail(cmd, error);
     for (size_t i = 0; i < archive->offsets.size(); ++i)
-        std::printf("%s %s\n", Hex8(archive->offsets[i]).c_str(), args[i + 1].c_str());
+        std::printf("%s %s\n", Hex8(archive->offsets[i]).c_str(), args.items[i].c_str());
     return 0;
 }
 
-int RunMkvoicelist(const std::vector<std::string>& args) {
+int RunMkvoicelist(const OutAndList& args) {
     const char* cmd = "mkvoicelist";
-    if (args.empty() || args[0].rfind("-", 0) == 0)
-        return Fail(cmd, "expected OUT and the archive names (see tsumugi-tool mkvoicelist --help)");
-    const std::vector<std::string> names(args.begin() + 1, args.end());
+    const std::vector<std::string>& names = args.items;
     std::string error;
     const auto text = MakeVoiceList(names, error);
     if (!text) return Fail(cmd, error);
     const std::vector<uint8_t> bytes(text->begin(), text->end());
-    if (!WriteHostFile(args[0], bytes, error)) return Fail(cmd, error);
-    std::printf("%s: %zu archives\n", args[0].c_str(), names.size());
+    if (!WriteHostFile(args.out, bytes, error)) return Fail(cmd, error);
+    std::printf("%s: %zu archives\n", args.out.c_str(), names.size());
     return 0;
 }
 
@@ -144,14 +111,12 @@ int ListVoiceList(const char* cmd, const std::string& path) {
     return status;
 }
 
-int RunLsvoice(const std::vector<std::string>& args) {
+int RunLsvoice(const std::string& path) {
     const char* cmd = "lsvoice";
-    if (args.size() != 1 || args[0].rfind("-", 0) == 0)
-        return Fail(cmd, "expected one ARCHIVE or VOICE.LST (see tsumugi-tool lsvoice --help)");
-    if (EndsWithNoCase(args[0], ".LST")) return ListVoiceList(cmd, args[0]);
+    if (EndsWithNoCase(path, ".LST")) return ListVoiceList(cmd, path);
     VoiceArchive archive;
     std::string error;
-    if (!archive.Open(args[0], error)) return Fail(cmd, error);
+    if (!archive.Open(path, error)) return Fail(cmd, error);
     const auto clips = archive.Walk(error);
     int status = 0;
     std::printf("offset     length     channels rate   seconds\n");
@@ -169,148 +134,215 @@ int RunLsvoice(const std::vector<std::string>& args) {
                     info->rate, seconds);
     }
     if (!error.empty())
-        status = Fail(cmd, args[0] + ": " + error);
+        status = Fail(cmd, path + ": " + error);
     else if (status != 0)
-        status = Fail(cmd, args[0] + ": some clips are not Ogg Vorbis streams");
+        status = Fail(cmd, path + ": some clips are not Ogg Vorbis streams");
     return status;
 }
 
-int RunExtractvoice(const std::vector<std::string>& args) {
+struct ExtractvoiceArgs {
+    std::string archive;
+    std::string offset;  // plain decimal after its check, or "--all"
+    bool all = false;
+    std::string outDir;
+};
+
+int RunExtractvoice(const ExtractvoiceArgs& args) {
     const char* cmd = "extractvoice";
-    if (args.size() != 3)
-        return Fail(cmd, "expected ARCHIVE OFFSET|--all OUTDIR (see tsumugi-tool extractvoice --help)");
+    // --all stands in OFFSET's place or among the options.
+    if (args.all && !args.offset.empty() && args.offset != "--all")
+        throw CLI::ValidationError("OFFSET|--all", "give an OFFSET or --all, not both");
+    const bool all = args.all || args.offset == "--all";
+    if (!all && args.offset.empty()) throw CLI::RequiredError("OFFSET|--all");
     VoiceArchive archive;
     std::string error;
-    if (!archive.Open(args[0], error)) return Fail(cmd, error);
+    if (!archive.Open(args.archive, error)) return Fail(cmd, error);
     std::vector<VoiceClip> clips;
-    if (args[1] == "--all") {
+    if (all) {
         clips = archive.Walk(error);
-        if (!error.empty()) return Fail(cmd, args[0] + ": " + error);
+        if (!error.empty()) return Fail(cmd, args.archive + ": " + error);
     } else {
-        uint64_t offset = 0;
-        if (!ParseNumber(args[1], 0xFFFFFFFFull, offset))
-            return Fail(cmd, "the clip offset '" + args[1] + "' is not a number of 0..0xFFFFFFFF");
-        const auto clip = archive.ClipAt(offset, error);
-        if (!clip) return Fail(cmd, args[0] + ": " + error);
+        const auto clip = archive.ClipAt(std::stoull(args.offset), error);
+        if (!clip) return Fail(cmd, args.archive + ": " + error);
         clips.push_back(*clip);
     }
-    if (!MakeFolder(args[2])) return Fail(cmd, "cannot create the folder " + args[2]);
+    if (!MakeFolder(args.outDir)) return Fail(cmd, "cannot create the folder " + args.outDir);
     for (const VoiceClip& clip : clips) {
         std::vector<uint8_t> bytes;
         if (!archive.ReadClip(clip, bytes, error)) return Fail(cmd, error);
-        const std::string file = args[2] + "/clip_" + Hex8(clip.offset).substr(2) + ".ogg";
+        const std::string file = args.outDir + "/clip_" + Hex8(clip.offset).substr(2) + ".ogg";
         if (!WriteHostFile(file, bytes, error)) return Fail(cmd, error);
         std::printf("%s: %u bytes\n", file.c_str(), clip.length);
     }
     return 0;
 }
 
-int RunMkprobe(const std::vector<std::string>& args) {
+// RATE,BITS,CHANNELS of a probe format: nullopt unless the numbers are whole and within their ranges.
+std::optional<WaveFormat> ParseProbeFormat(const std::string& text) {
+    unsigned long long rate = 0, bits = 0, channels = 0;
+    char extra = 0;
+    if (text.empty() || text[0] < '0' || text[0] > '9' ||
+        std::sscanf(text.c_str(), "%llu,%llu,%llu%c", &rate, &bits, &channels, &extra) != 3 ||
+        text.find_first_of("-+ ") != std::string::npos)
+        return std::nullopt;
+    if (rate < 1000 || rate > 99999 || (bits != 8 && bits != 16) || channels < 1 || channels > 2)
+        return std::nullopt;
+    return PcmFormat(static_cast<uint32_t>(rate), static_cast<uint16_t>(bits),
+                     static_cast<uint16_t>(channels));
+}
+
+struct MkprobeArgs {
+    std::vector<std::string> formats;
+    std::string gameDir;
+};
+
+int RunMkprobe(const MkprobeArgs& args) {
     const char* cmd = "mkprobe";
     std::vector<WaveFormat> formats;
-    std::vector<std::string> positional;
-    for (size_t k = 0; k < args.size(); ++k) {
-        if (args[k] == "--format") {
-            uint64_t rate = 0, bits = 0, channels = 0;
-            char extra = 0;
-            unsigned long long r = 0, b = 0, c = 0;
-            if (k + 1 >= args.size() ||
-                std::sscanf(args[k + 1].c_str(), "%llu,%llu,%llu%c", &r, &b, &c, &extra) != 3) {
-                return Fail(cmd, "--format needs RATE,BITS,CHANNELS, e.g. 22050,16,1");
-            }
-            rate = r, bits = b, channels = c;
-            if (rate < 1000 || rate > 99999 || (bits != 8 && bits != 16) || channels < 1 || channels > 2)
-                return Fail(cmd,
-                            "a probe format has a rate of 1000..99999 Hz, 8 or 16 bits, 1 or 2 channels");
-            formats.push_back(PcmFormat(static_cast<uint32_t>(rate), static_cast<uint16_t>(bits),
-                                        static_cast<uint16_t>(channels)));
-            ++k;
-        } else if (!args[k].empty() && args[k][0] == '-') {
-            return Fail(cmd, "unknown option " + args[k] + " (see tsumugi-tool mkprobe --help)");
-        } else {
-            positional.push_back(args[k]);
-        }
-    }
-    if (positional.size() != 1) return Fail(cmd, "expected one GAME_DIR (see tsumugi-tool mkprobe --help)");
+    for (const std::string& text : args.formats)
+        formats.push_back(*ParseProbeFormat(text));
     if (formats.empty()) formats = StandardProbeFormats();
-    const std::string folder = positional[0] + "/VOICES";
-    if (!MakeFolder(positional[0]) || !MakeFolder(folder))
-        return Fail(cmd, "cannot create the folder " + folder);
+    // The engine matches each name case-insensitively: an existing "voices" folder (or probe file in
+    // another case) is the one it reads, so it is the one written.
+    const auto folder = platform::fs::ResolveForWriteIn(args.gameDir, "VOICES");
+    if (!MakeFolder(args.gameDir) || !folder || !MakeFolder(*folder))
+        return Fail(cmd, "cannot create the folder " + folder.value_or(args.gameDir + "/VOICES"));
     std::string error;
     for (const WaveFormat& format : formats) {
         const auto name = ProbeWaveName(format);
         if (!name) return Fail(cmd, "no probe file name for this format");
-        const std::string file = folder + "/" + name->substr(name->find('\\') + 1);
+        const auto file = platform::fs::ResolveForWriteIn(args.gameDir, *name);
+        if (!file) return Fail(cmd, "no probe file name for this format");
         // A tenth of a second of silence: enough for any reader that plays the file.
-        if (!WriteHostFile(file, MakeWaveFile(format, format.samplesPerSec / 10), error))
+        if (!WriteHostFile(*file, MakeWaveFile(format, format.samplesPerSec / 10), error))
             return Fail(cmd, error);
-        std::printf("%s: %u Hz, %u bits, %u channel(s)\n", file.c_str(), format.samplesPerSec,
+        std::printf("%s: %u Hz, %u bits, %u channel(s)\n", file->c_str(), format.samplesPerSec,
                     format.bitsPerSample, format.channels);
     }
     return 0;
 }
 
+// OFFSET: a whole number (decimal or 0x hexadecimal) of 32 bits, or the word --all.
+CLI::Validator ClipOffset() {
+    const CLI::Validator number = cmdline::WholeNumber(0, 0xFFFFFFFF, "", true);
+    return CLI::Validator(
+        [number](std::string& text) { return text == "--all" ? std::string() : number(text); }, "");
+}
+
+CLI::Validator ProbeFormat() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (ParseProbeFormat(text)) return "";
+            return "'" + text +
+                   "' is not RATE,BITS,CHANNELS with a rate of 1000..99999 Hz, 8 or 16 bits and 1 or 2 "
+                   "channels";
+        },
+        "");
+}
+
+std::function<int()> DefineMkogg(CLI::App& command) {
+    auto args = std::make_shared<MkoggArgs>();
+    command.add_option("--rate", args->tone.rate, "samples per second (default 44100)")
+        ->type_name("HZ")
+        ->transform(cmdline::WholeNumber(8000, 192000));
+    command.add_option("--channels", args->tone.channels, "channels (default 1)")
+        ->type_name("N")
+        ->transform(cmdline::WholeNumber(1, 8));
+    command.add_option("--seconds", args->tone.seconds, "length (default 0.25)")
+        ->type_name("S")
+        ->check(cmdline::Decimal(0, 600, "seconds"));
+    command.add_option("--hz", args->tone.frequency, "the tone's frequency (default 440)")
+        ->type_name("F")
+        ->check(cmdline::Decimal(0, 96000, "Hz"));
+    command.add_option("OUT", args->out, "the Ogg file to write")->required();
+    return [args] { return RunMkogg(*args); };
+}
+
+std::function<int()> DefineMkvoice(CLI::App& command) {
+    auto args = std::make_shared<OutAndList>();
+    command.add_option("OUT", args->out, "the voice archive to write")->required();
+    command.add_option("CLIP.ogg", args->items, "the clips, in order")->required();
+    return [args] { return RunMkvoice(*args); };
+}
+
+std::function<int()> DefineMkvoicelist(CLI::App& command) {
+    auto args = std::make_shared<OutAndList>();
+    command.add_option("OUT", args->out, "the list to write")->required();
+    command.add_option("NAME", args->items, "the archive names, archive 0 first");
+    return [args] { return RunMkvoicelist(*args); };
+}
+
+std::function<int()> DefineLsvoice(CLI::App& command) {
+    auto path = std::make_shared<std::string>();
+    command
+        .add_option("ARCHIVE|VOICE.LST", *path, "a voice archive, or a voice list (a name ending in .LST)")
+        ->required();
+    return [path] { return RunLsvoice(*path); };
+}
+
+std::function<int()> DefineExtractvoice(CLI::App& command) {
+    auto args = std::make_shared<ExtractvoiceArgs>();
+    // Options stand before the arguments, so that "--all" in OFFSET's place is taken as OFFSET.
+    command.positionals_at_end();
+    command.add_flag("--all", args->all, "every clip of the archive");
+    command.add_option("ARCHIVE", args->archive, "the voice archive")->required();
+    command.add_option("OFFSET|--all", args->offset, "the offset of the clip's length word, or --all")
+        ->transform(ClipOffset());
+    command.add_option("OUTDIR", args->outDir, "the folder to write into (created when missing)")->required();
+    return [args] { return RunExtractvoice(*args); };
+}
+
+std::function<int()> DefineMkprobe(CLI::App& command) {
+    auto args = std::make_shared<MkprobeArgs>();
+    command.add_option("--format", args->formats, "a format to write a probe file for (again for more)")
+        ->type_name("RATE,BITS,CHANNELS")
+        ->allow_extra_args(false)
+        ->check(ProbeFormat());
+    command.add_option("GAME_DIR", args->gameDir, "the game folder")->required()->check(cmdline::NotEmpty());
+    return [args] { return RunMkprobe(*args); };
+}
+
 }  // namespace
 
 TSUMUGI_TOOL_COMMAND("mkogg", "write a short Ogg Vorbis test tone (for voice clips, music, voice effects)",
-                     "usage: tsumugi-tool mkogg [--rate HZ] [--channels N] [--seconds S] [--hz F] OUT\n"
-                     "\n"
                      "Encodes a sine tone of F Hz (440) lasting S seconds (0.25) at HZ samples per second\n"
-                     "(44100) with N channels (1) as an Ogg Vorbis file.\n"
-                     "\n"
-                     "example: tsumugi-tool mkogg --seconds 1.5 --hz 660 hello.ogg",
-                     RunMkogg);
+                     "(44100) with N channels (1) as an Ogg Vorbis file.",
+                     "example: tsumugi-tool mkogg --seconds 1.5 --hz 660 hello.ogg", DefineMkogg);
 
 TSUMUGI_TOOL_COMMAND("mkvoice", "build a voice archive from Ogg Vorbis clips and print their offsets",
-                     "usage: tsumugi-tool mkvoice OUT CLIP.ogg...\n"
-                     "\n"
                      "Writes the clips one after another, each behind its 4-byte length, and prints each\n"
                      "clip's offset: the number a voice item of the scenario gives with the archive's index\n"
-                     "in VOICE.LST.  Every clip must be an Ogg Vorbis stream.\n"
-                     "\n"
-                     "example: tsumugi-tool mkvoice game/VOICE/CH01.SUD line1.ogg line2.ogg",
-                     RunMkvoice);
+                     "in VOICE.LST.  Every clip must be an Ogg Vorbis stream.",
+                     "example: tsumugi-tool mkvoice game/VOICE/CH01.SUD line1.ogg line2.ogg", DefineMkvoice);
 
 TSUMUGI_TOOL_COMMAND("mkvoicelist", "write VOICE.LST naming the voice archives",
-                     "usage: tsumugi-tool mkvoicelist OUT NAME...\n"
-                     "\n"
                      "Writes one archive name a line (CR LF); the line index (0..36) is the archive number\n"
                      "of the scenario's voice items.  Names are game-folder paths as the engine opens them\n"
-                     "(a backslash separates folders); at most 37 names of at most 259 bytes.\n"
-                     "\n"
+                     "(a backslash separates folders); at most 37 names of at most 259 bytes.",
                      "example: tsumugi-tool mkvoicelist game/VOICE.LST 'VOICE\\CH01.SUD' 'VOICE\\CH02.SUD'",
-                     RunMkvoicelist);
+                     DefineMkvoicelist);
 
 TSUMUGI_TOOL_COMMAND("lsvoice", "list the clips of a voice archive, or the archives of VOICE.LST",
-                     "usage: tsumugi-tool lsvoice ARCHIVE|VOICE.LST\n"
-                     "\n"
                      "For an archive, one clip a line: offset, length, channels, rate and duration as the\n"
                      "Ogg Vorbis decoder reports them; clips it cannot open are marked DAMAGED and a length\n"
                      "that runs past the file ends the listing.  For a file whose name ends in .LST, the\n"
-                     "archive names with their indices.  Exits 1 when anything is damaged.\n"
-                     "\n"
-                     "example: tsumugi-tool lsvoice game/VOICE/CH01.SUD",
-                     RunLsvoice);
+                     "archive names with their indices.  Exits 1 when anything is damaged.",
+                     "example: tsumugi-tool lsvoice game/VOICE/CH01.SUD", DefineLsvoice);
 
 TSUMUGI_TOOL_COMMAND("extractvoice", "extract clips of a voice archive as Ogg files",
-                     "usage: tsumugi-tool extractvoice ARCHIVE OFFSET|--all OUTDIR\n"
-                     "\n"
                      "Writes the clip whose length word is at OFFSET (decimal or 0x hexadecimal), or every\n"
-                     "clip, to OUTDIR as clip_OFFSET.ogg (offset in eight hexadecimal digits).\n"
-                     "\n"
+                     "clip, to OUTDIR as clip_OFFSET.ogg (offset in eight hexadecimal digits).  Options go\n"
+                     "before ARCHIVE.",
                      "example: tsumugi-tool extractvoice game/VOICE/CH01.SUD 0x1f40 clips",
-                     RunExtractvoice);
+                     DefineExtractvoice);
 
 TSUMUGI_TOOL_COMMAND("mkprobe", "write the probe WAV files VOICES\\vA%02d%02d%02d.wav of a game folder",
-                     "usage: tsumugi-tool mkprobe [--format RATE,BITS,CHANNELS]... GAME_DIR\n"
-                     "\n"
                      "Sound buffers are created in the format of a probe file named after the format's kHz,\n"
                      "bytes per sample and channels (44 kHz 16-bit stereo: VOICES\\vA440202.wav).  Writes\n"
-                     "one short silent PCM file per --format into GAME_DIR/VOICES; without --format the two\n"
-                     "every game needs, 44100,16,1 and 44100,16,2.  Sounds in a format without its probe\n"
-                     "file cannot play.\n"
-                     "\n"
+                     "one short silent PCM file per --format into GAME_DIR/VOICES (a folder of that name in\n"
+                     "any letter case, as the engine finds it); without --format the two every game needs,\n"
+                     "44100,16,1 and 44100,16,2.  Sounds in a format without its probe file cannot play.",
                      "example: tsumugi-tool mkprobe --format 44100,16,1 --format 22050,16,1 game",
-                     RunMkprobe);
+                     DefineMkprobe);
 
 }  // namespace tsumugi::tool

@@ -1,18 +1,26 @@
-// tsumugi-tool's sub-commands.  Each command lives in its own file and registers itself with
-// TSUMUGI_TOOL_COMMAND; main() lists them for --help and runs the one named on the command line.
+// tsumugi-tool's commands.  Each command lives in its own file and registers itself with
+// TSUMUGI_TOOL_COMMAND; main() makes each a CLI11 sub-command, lists them for --help and runs the one
+// named on the command line.
 #pragma once
 
+#include <CLI/CLI.hpp>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "cmdline/CommandLine.h"
 
 namespace tsumugi::tool {
 
 struct ToolCommand {
     const char* name;
-    const char* summary;  // one line for `tsumugi-tool --help`
-    const char* usage;  // the text of `tsumugi-tool NAME --help`
-    // Arguments after the command name.  Returns the process exit code; errors go to stderr.
-    int (*run)(const std::vector<std::string>& args);
+    const char* summary;      // one line for `tsumugi-tool --help`
+    const char* description;  // what `tsumugi-tool NAME --help` says below its usage line
+    const char* example;      // the help's last lines: "example: tsumugi-tool NAME ..."
+    // Declares the command's arguments and options on its CLI11 sub-command and returns what runs it
+    // once they are parsed: the process exit code, errors on stderr.  A run may throw a CLI::ParseError
+    // for arguments that are refused only together; it is reported as a parse error is.
+    std::function<int()> (*define)(CLI::App& command);
 };
 
 // Registry, filled before main() by the registration objects below.
@@ -24,6 +32,9 @@ struct CommandRegistration {
 
 // Prints "tsumugi-tool NAME: message" to stderr and returns 1, for one-line error exits.
 int Fail(const char* command, const std::string& message);
+
+// Declares --method lzss|rle|stored (a name ParsePackMethod takes) storing into `method`.
+CLI::Option* AddMethodOption(CLI::App& command, std::string& method, const std::string& help);
 
 }  // namespace tsumugi::tool
 

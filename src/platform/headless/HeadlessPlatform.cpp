@@ -220,16 +220,25 @@ void HeadlessPlatform::RunCommand(const ScriptCommand& cmd) {
             const std::string path = DumpPath(cmd.file);
             const bool ok = WriteFrame(path);
             trace::Emit("dump", {{"kind", "frame"}, {"file", cmd.file}, {"ok", ok}});
-            if (!ok) std::fprintf(stderr, "tsumugi: cannot write frame dump %s\n", path.c_str());
+            if (!ok) {
+                std::fprintf(stderr, "tsumugi: cannot write frame dump %s\n", path.c_str());
+                ++m_failedDumps;
+            }
             break;
         }
         case CommandKind::State: {
             const std::string path = DumpPath(cmd.file);
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            if (out)
+            if (out) {
                 out << state::Collect().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-            trace::Emit("dump", {{"kind", "state"}, {"file", cmd.file}, {"ok", static_cast<bool>(out)}});
-            if (!out) std::fprintf(stderr, "tsumugi: cannot write state dump %s\n", path.c_str());
+                out.close();
+            }
+            const bool ok = !out.fail();
+            trace::Emit("dump", {{"kind", "state"}, {"file", cmd.file}, {"ok", ok}});
+            if (!ok) {
+                std::fprintf(stderr, "tsumugi: cannot write state dump %s\n", path.c_str());
+                ++m_failedDumps;
+            }
             break;
         }
         case CommandKind::Quit:

@@ -108,6 +108,8 @@ class HeadlessPlatform : public Platform {
     const std::vector<std::string>& OpenedWithDesktop() const { return m_opened; }
     // Writes the last frame as PNG (a black game area when nothing was presented yet).
     bool WriteFrame(const std::string& path) const;
+    // Scripted `frame` and `state` dumps that could not be written (each reported on stderr).
+    int FailedDumps() const { return m_failedDumps; }
 
   private:
     struct TimerState {
@@ -175,6 +177,7 @@ class HeadlessPlatform : public Platform {
     uint64_t m_presentCount = 0;
     std::optional<bool> m_acceleratedRequested;
     std::vector<std::string> m_opened;
+    int m_failedDumps = 0;
 };
 
 }  // namespace tsumugi::platform::headless

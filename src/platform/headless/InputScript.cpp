@@ -70,10 +70,18 @@ ParsedScript ParseInputScript(std::string_view text) {
         cmd.line = lineNo;
         const std::string& verb = w[0];
         auto needArgs = [&](size_t n) { return w.size() == n + 1; };
+        // A number within [lo, hi]; otherwise `refusal` says which word of the line is wrong and why.
+        std::string refusal;
+        auto number = [&](const std::string& text, const char* what, int64_t lo, int64_t hi, int64_t& out) {
+            if (ParseInt(text, out) && out >= lo && out <= hi) return true;
+            refusal = verb + " " + what + " '" + text + "' is not a whole number from " + std::to_string(lo) +
+                      " to " + std::to_string(hi);
+            return false;
+        };
         auto point = [&](size_t first) {
             int64_t x = 0, y = 0;
-            if (!ParseInt(w[first], x) || !ParseInt(w[first + 1], y) || x < -32768 || x > 32767 ||
-                y < -32768 || y > 32767)
+            if (!number(w[first], "X", kMinCoordinate, kMaxCoordinate, x) ||
+                !number(w[first + 1], "Y", kMinCoordinate, kMaxCoordinate, y))
                 return false;
             cmd.x = static_cast<int>(x);
             cmd.y = static_cast<int>(y);
@@ -96,27 +104,28 @@ ParsedScript ParseInputScript(std::string_view text) {
                 cmd.kind = CommandKind::WaitIdle;
             } else {
                 cmd.kind = CommandKind::WaitMs;
-                if (!ParseInt(w[1], cmd.number) || cmd.number < 0)
-                    return fail("bad wait time '" + w[1] + "'");
+                if (!number(w[1], "MS", 0, kMaxWaitMs, cmd.number)) return fail(refusal);
             }
         } else if (verb == "click" || verb == "dblclick") {
             cmd.kind = verb == "click" ? CommandKind::Click : CommandKind::DoubleClick;
             if (w.size() != 3 && w.size() != 4) return fail(verb + " takes X Y [BUTTON]");
-            if (!point(1)) return fail("bad point");
+            if (!point(1)) return fail(refusal);
             if (w.size() == 4 && !button(w[3])) return fail("bad button '" + w[3] + "'");
         } else if (verb == "press" || verb == "release") {
             cmd.kind = verb == "press" ? CommandKind::Press : CommandKind::Release;
             if (!needArgs(3)) return fail(verb + " takes X Y BUTTON");
-            if (!point(1)) return fail("bad point");
+            if (!point(1)) return fail(refusal);
             if (!button(w[3])) return fail("bad button '" + w[3] + "'");
         } else if (verb == "move") {
             cmd.kind = CommandKind::Move;
-            if (!needArgs(2) || !point(1)) return fail("move takes X Y");
+            if (!needArgs(2)) return fail("move takes X Y");
+            if (!point(1)) return fail(refusal);
         } else if (verb == "wheel") {
             cmd.kind = CommandKind::Wheel;
-            if (!needArgs(1) || !ParseInt(w[1], cmd.number) || cmd.number < -100 || cmd.number > 100 ||
-                cmd.number == 0)
-                return fail("wheel takes a non-zero number of notches");
+            if (!needArgs(1)) return fail("wheel takes a non-zero number of notches");
+            if (!number(w[1], "NOTCHES", -kMaxWheelNotches, kMaxWheelNotches, cmd.number))
+                return fail(refusal);
+            if (cmd.number == 0) return fail("wheel takes a non-zero number of notches");
         } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
             cmd.kind = verb == "key"       ? CommandKind::Key
                        : verb == "keydown" ? CommandKind::KeyDown
@@ -125,8 +134,8 @@ ParsedScript ParseInputScript(std::string_view text) {
             if (!ParseKeys(w[1], cmd.keys)) return fail("unknown key '" + w[1] + "'");
         } else if (verb == "menu") {
             cmd.kind = CommandKind::Menu;
-            if (!needArgs(1) || !ParseInt(w[1], cmd.number) || cmd.number < 0 || cmd.number > 0xFFFF)
-                return fail("menu takes a command number");
+            if (!needArgs(1)) return fail("menu takes a command number");
+            if (!number(w[1], "NUMBER", 0, 0xFFFF, cmd.number)) return fail(refusal);
         } else if (verb == "answer") {
             cmd.kind = CommandKind::Answer;
             if (!needArgs(1)) return fail("answer takes yes, no, ok or cancel");

@@ -1,15 +1,20 @@
 // The headless back-end's input script: one command a line, '#' starts a comment.
 //
-//   wait MS              let MS milliseconds of virtual time pass
-//   wait idle            wait until the engine waits for the player
-//   click X Y [BUTTON]   press and release (1 ms apart) at a game-area point; BUTTON left|right|middle
+//   wait MS              let MS milliseconds of virtual time pass (0..4294967295)
+//   wait idle            wait until the input sent so far is handled and the engine waits for the player
+//   click X Y [BUTTON]   press and release (1 ms apart) at a game-area point (-32768..32767);
+//                        BUTTON left|right|middle
 //   dblclick X Y         two clicks, the second one a double click
 //   press X Y BUTTON     press only;  release X Y BUTTON  release only
 //   move X Y             move the pointer
-//   wheel NOTCHES        turn the wheel: positive away from the player (up), negative towards (down)
+//   wheel NOTCHES        turn the wheel: positive away from the player (up), negative towards (down);
+//                        -100..100, not 0
 //   key NAME             press and release (1 ms apart); NAME may carry modifiers: Ctrl+S, Alt+Return
 //   keydown NAME / keyup NAME
-//   menu NUMBER          choose a menu command
+//   menu NUMBER          choose a menu command (0..65535)
+//
+// Numbers are whole decimal numbers; one outside its range is refused with its line, so that no wait
+// can overflow the virtual clock.
 //   answer yes|no|ok|cancel   the answer to the next message box (unanswered boxes take their first button)
 //                        or to the next drawn dialog (which otherwise waits for a click on a button)
 //   focus on|off         the window gains or loses the focus
@@ -46,6 +51,12 @@ enum class CommandKind {
 };
 
 enum class MouseButton { Left, Right, Middle };
+
+// The ranges of the numbers a script gives.  A wait is at most the engine's 32-bit millisecond clock.
+inline constexpr int64_t kMaxWaitMs = 4294967295;
+inline constexpr int64_t kMinCoordinate = -32768;
+inline constexpr int64_t kMaxCoordinate = 32767;
+inline constexpr int64_t kMaxWheelNotches = 100;
 
 struct ScriptCommand {
     CommandKind kind = CommandKind::WaitMs;

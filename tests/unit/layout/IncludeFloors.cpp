@@ -10,6 +10,7 @@ namespace tsumugi::layout {
 const std::map<std::string, double>& FloorRanks() {
     static const std::map<std::string, double> ranks = {
         {"platform", 1},
+        {"cmdline", 1},  // command-line parsing shared by the engine's and the tool's entry points
         {"core", 2},
         // Subsystems: save keeps pictures through gfx, text draws through gfx and plays voices through
         // sound and marks read text through save.

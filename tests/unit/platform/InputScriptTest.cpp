@@ -62,15 +62,16 @@ TEST(InputScript, ReportsTheFirstBadLine) {
         const char* error;
     };
     for (const Case& c :
-         {Case{"wait\n", "line 1: wait takes MS or idle"}, Case{"wait -5\n", "line 1: bad wait time '-5'"},
+         {Case{"wait\n", "line 1: wait takes MS or idle"},
+          Case{"wait -5\n", "line 1: wait MS '-5' is not a whole number from 0 to 4294967295"},
           Case{"click 1\n", "line 1: click takes X Y [BUTTON]"},
           Case{"\nclick 1 2 thumb\n", "line 2: bad button 'thumb'"},
           Case{"key Hyper\n", "line 1: unknown key 'Hyper'"},
           Case{"key Ctrl+\n", "line 1: unknown key 'Ctrl+'"},
           Case{"answer maybe\n", "line 1: answer takes yes, no, ok or cancel"},
-          Case{"menu 70000\n", "line 1: menu takes a command number"},
+          Case{"menu 70000\n", "line 1: menu NUMBER '70000' is not a whole number from 0 to 65535"},
           Case{"wheel 0\n", "line 1: wheel takes a non-zero number of notches"},
-          Case{"move 1 99999\n", "line 1: move takes X Y"},
+          Case{"move 1 99999\n", "line 1: move Y '99999' is not a whole number from -32768 to 32767"},
           Case{"jump 3\n", "line 1: unknown command 'jump'"}}) {
         SCOPED_TRACE(c.text);
         auto parsed = ParseInputScript(c.text);
@@ -78,6 +79,43 @@ TEST(InputScript, ReportsTheFirstBadLine) {
         EXPECT_EQ(parsed.error, c.error);
         EXPECT_TRUE(parsed.commands.empty());
     }
+}
+
+// Numbers outside their range, negative ones where none is meant, and numbers too long for 64 bits are
+// refused with the line and the range; a wait the virtual clock cannot add never starts a run.
+TEST(InputScript, RefusesNumbersOutsideTheirRange) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{"wait 9223372036854775807\n",
+                  "line 1: wait MS '9223372036854775807' is not a whole number from 0 to 4294967295"},
+             Case{"wait idle\nwait 4294967296\n",
+                  "line 2: wait MS '4294967296' is not a whole number from 0 to 4294967295"},
+             Case{"wait 99999999999999999999\n",
+                  "line 1: wait MS '99999999999999999999' is not a whole number from 0 to 4294967295"},
+             Case{"wait -1\n", "line 1: wait MS '-1' is not a whole number from 0 to 4294967295"},
+             Case{"click -40000 5\n", "line 1: click X '-40000' is not a whole number from -32768 to 32767"},
+             Case{"dblclick 1 32768\n",
+                  "line 1: dblclick Y '32768' is not a whole number from -32768 to 32767"},
+             Case{"press 1 2147483648 left\n",
+                  "line 1: press Y '2147483648' is not a whole number from -32768 to 32767"},
+             Case{"menu -1\n", "line 1: menu NUMBER '-1' is not a whole number from 0 to 65535"},
+             Case{"wheel 101\n", "line 1: wheel NOTCHES '101' is not a whole number from -100 to 100"},
+             Case{"wheel -9223372036854775808\n",
+                  "line 1: wheel NOTCHES '-9223372036854775808' is not a whole number from -100 to 100"},
+         }) {
+        SCOPED_TRACE(c.text);
+        auto parsed = ParseInputScript(c.text);
+        EXPECT_FALSE(parsed.ok());
+        EXPECT_EQ(parsed.error, c.error);
+        EXPECT_TRUE(parsed.commands.empty());
+    }
+    // The ends of each range are taken.
+    auto edges = ParseInputScript("wait 0\nwait 4294967295\nmove -32768 32767\nmenu 65535\nwheel -100\n");
+    ASSERT_TRUE(edges.ok()) << edges.error;
+    EXPECT_EQ(edges.commands[1].number, 4294967295);
 }
 
 TEST(KeyNames, RoundTrip) {

@@ -139,7 +139,8 @@ TEST(FontCacheCommandsTest, MakesListsAndReportsDamage) {
     const ToolRun bad =
         RunTool(dir, {"mkfontcache", "0", "99", dir.PathOf("chars.txt"), dir.PathOf("x.fnt")});
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_NE(bad.err.find("tsumugi-tool mkfontcache: the height must lie within 1..32"), std::string::npos)
+    EXPECT_NE(bad.err.find("tsumugi-tool mkfontcache: HEIGHT: '99' is not a number from 1 to 32"),
+              std::string::npos)
         << bad.err;
 }
 

@@ -63,12 +63,12 @@ TEST(AsmCommandsTest, BadInputIsRefusedWithOneLine) {
         const char* message;
     };
     const Case cases[] = {
-        {{"asm"}, "expected SOURCE.tsa and OUT.bin"},
+        {{"asm"}, "SOURCE.tsa is required"},
         {{"asm", dir.PathOf("missing.tsa"), dir.PathOf("x.bin")}, "cannot open"},
         {{"asm", dir.PathOf("bad.tsa"), dir.PathOf("x.bin")}, "bad.tsa:2: unknown mnemonic 'bogus'"},
-        {{"disasm"}, "expected IN.bin"},
-        {{"disasm", "--frobnicate", "x"}, "unknown option --frobnicate"},
-        {{"disasm", "-o"}, "-o needs a file name"},
+        {{"disasm"}, "IN.bin is required"},
+        {{"disasm", "--frobnicate", "x"}, "the following argument was not expected: --frobnicate"},
+        {{"disasm", "-o"}, "-o: 1 required OUT.tsa missing"},
         {{"disasm", dir.PathOf("missing.bin")}, "cannot open"},
     };
     for (const Case& c : cases) {

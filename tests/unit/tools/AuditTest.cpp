@@ -36,10 +36,6 @@ Bytes Ogg(long rate, int channels) {
 class AuditGame {
   public:
     AuditGame() {
-        std::string definition = m_folder.StandardDefinition();
-        const auto size = definition.find(",1024,");
-        definition.replace(size, 6, ",156243,");
-        m_folder.Definition(definition);
         for (const char* dir : {"CG", "MUS", "SND", "VSE", "VOICE", "VOICES", "SAVE"})
             ::mkdir(m_folder.PathOf(dir).c_str(), 0755);
         ArgbImage picture{4, 3, std::vector<uint32_t>(12, 0xFF336699u)};
@@ -257,8 +253,10 @@ TEST(Audit, MissingDefinitionOrScenarioStopsWithOneProblem) {
 }
 
 TEST(Audit, RecordSizeOtherThanTheEnginesIsReported) {
-    test::GameFolder folder;  // the standard test definition gives 1024-byte records
-    folder.Write();
+    test::GameFolder folder;  // the standard test definition gives the engine's 156243-byte records
+    std::string definition = folder.StandardDefinition();
+    definition.replace(definition.find(",156243,"), 8, ",1024,");
+    folder.Definition(definition).Write();
     const AuditReport report = AuditGameFolder(folder.Path());
     EXPECT_EQ(report.Count("definition"), 1u) << Describe(report);
 }

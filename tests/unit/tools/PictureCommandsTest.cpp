@@ -254,7 +254,7 @@ TEST(PictureCommands, BadInputIsRefusedWithOneLineAndNoOutput) {
         {"MkpicGarbage", {"mkpic", "@junk.bin", "@o.iaf"}, "not an IAF record", "o.iaf"},
         {"MkpicDdsWithOffsets", {"mkpic", "--offset", "1", "2", "@a.png", "@o.dds"}, "DDS", "o.dds"},
         {"MkpicBadMethod", {"mkpic", "--method", "zip", "@a.png", "@o.iaf"}, "lzss, rle or stored", "o.iaf"},
-        {"MkpicOneArgument", {"mkpic", "@a.png"}, "expected IN and OUT", ""},
+        {"MkpicOneArgument", {"mkpic", "@a.png"}, "OUT is required", ""},
         {"TopngClaimsAGigabyte", {"topng", "@huge.iaf", "@o.png"}, "size word", "o.png"},
         {"TopngCutDds", {"topng", "@cut.dds", "@o.png"}, "DDS", "o.png"},
         {"LsCountBeyondFile", {"ls", "@EV.CGF"}, "does not fit", ""},

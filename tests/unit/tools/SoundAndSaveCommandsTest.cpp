@@ -95,12 +95,11 @@ TEST(VoiceCommands, ProbeFilesCarryTheirFormats) {
     }
 }
 
-// A game folder with a definition whose records are the engine's and an event-picture list.
+// A game folder with the standard definition and an event-picture list.
 class SaveGame {
   public:
     SaveGame() {
         std::string definition = m_folder.StandardDefinition();
-        definition.replace(definition.find(",1024,"), 6, ",156243,");
         definition += "//ChkNameStr,EV001,EV002,EV003,//END,";
         m_folder.Definition(definition).Write();
         ::mkdir(m_folder.PathOf("SAVE").c_str(), 0755);
@@ -214,6 +213,27 @@ TEST(SaveCommands, DumpflagsShowsReadMessagesSeenPicturesAndGlobalFlags) {
     EXPECT_NE(edited.err.find("edited or damaged"), std::string::npos) << edited.err;
 }
 
+// The engine finds "VOICES\\vA440201.wav" in a folder "voices" (names match in any letter case), so
+// mkprobe writes there too, and over a probe file of another case, instead of adding a second folder or
+// file the engine would never read.
+TEST(VoiceCommands, ProbeFilesGoWhereTheEngineLooksInAnyLetterCase) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkdir(dir.PathOf("game").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.PathOf("game/voices").c_str(), 0755), 0);
+    ASSERT_TRUE(dir.WriteFile("game/voices/VA440202.WAV", "not a wave yet"));
+    const ToolRun run = RunTool(dir, {"mkprobe", dir.PathOf("game")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    struct stat st;
+    EXPECT_NE(::stat(dir.PathOf("game/VOICES").c_str(), &st), 0) << "no second folder";
+    EXPECT_NE(::stat(dir.PathOf("game/voices/vA440202.wav").c_str(), &st), 0) << "no second file";
+    for (const char* file : {"game/voices/vA440201.wav", "game/voices/VA440202.WAV"}) {
+        SCOPED_TRACE(file);
+        std::string error;
+        EXPECT_TRUE(ParseWave(ReadBytes(dir.PathOf(file)), error)) << error;
+    }
+    EXPECT_NE(run.out.find(dir.PathOf("game/voices/vA440201.wav")), std::string::npos) << run.out;
+}
+
 // ---- Bad input to the reading commands ----
 
 struct BadInputCase {
@@ -272,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{
             "ExtractvoiceEmptyClip", {"extractvoice", "@x.sud", "--all", "/tmp"}, Repeated(8, 0), "empty"},
         BadInputCase{"MkvoiceNotOgg", {"mkvoice", "/tmp/never.sud", "@n.ogg"}, Repeated(100, 3), "Ogg"},
-        BadInputCase{"MkvoiceNoClips", {"mkvoice", "/tmp/never.sud"}, {}, "expected"},
+        BadInputCase{"MkvoiceNoClips", {"mkvoice", "/tmp/never.sud"}, {}, "CLIP.ogg is required"},
         BadInputCase{"MkvoicelistTooMany", TooManyNames(), {}, "37"},
         BadInputCase{
             "MkprobeBadFormat", {"mkprobe", "--format", "44100,24,1", "/tmp/never"}, {}, "8 or 16 bits"},

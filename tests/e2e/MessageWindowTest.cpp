@@ -296,6 +296,61 @@ TEST(MessageWindow, AMessageWithoutPageEndDoesNotWait) {
     EXPECT_EQ(state["message"]["waitState"], 0);
 }
 
+// The page after an "M" item ends where the items run out as at an "M" item: it waits (a click, or
+// auto mode's time) and reaches the backlog; only a message's first page may run out without waiting.
+struct LastPageCase {
+    const char* name;
+    std::string input;
+    std::vector<std::string> waits;  // of 始め, ページ一, ページ二, 次
+};
+class LastPageOfAMessage : public ::testing::TestWithParam<LastPageCase> {};
+
+TEST_P(LastPageOfAMessage, WaitsAndIsRecordedLikeAPageEndedByAnMItem) {
+    const LastPageCase& c = GetParam();
+    auto r = RunMessages(R"(
+        font    0, 24, 400
+        backlog 1
+        msg     "N0", "始め", "M"
+        msg     "N0", "ページ一", "M", "ページ二"
+        msg     "N0", "次", "M"
+        stoppoint
+    )",
+                         c.input, {{OptionKey::SPEED, 0}, {OptionKey::ASPEED, 20}});
+    ASSERT_EQ(r->run.exitCode, 0) << r->run.failure;
+    EXPECT_EQ(Waits(*r), c.waits);
+    const auto pages = r->Events("page");
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_EQ(pages[2]["end"], "items");
+    EXPECT_EQ(pages[2]["lines"], 1);
+    const auto texts = r->Events("text");
+    ASSERT_EQ(texts.back()["text"], "次");
+    if (c.waits[2] == "auto") {
+        EXPECT_EQ(T(texts.back()) - T(pages[2]), 2000 + 10) << "100 × ASPEED, then the next instruction";
+    }
+    const Json state = r->State("two.json");
+    ASSERT_FALSE(state.is_null());
+    EXPECT_EQ(state["message"]["pageText"][0], "ページ二") << "page two stays while it waits";
+    // A click wait suspends the instruction; auto mode waits inside it.
+    EXPECT_EQ(state["pendingOpcode"], c.waits[2] == "click" ? 81 : 0);
+    // 始め, ページ一 and ページ二 each reached the backlog before 次 was printed.
+    size_t recorded = 0;
+    for (const auto& b : r->Events("backlog"))
+        recorded += T(b) < T(texts.back()) ? 1 : 0;
+    EXPECT_EQ(recorded, 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LastPageOfAMessage,
+    ::testing::Values(LastPageCase{"Normal",
+                                   "wait idle\nclick 400 300\nwait idle\nclick 400 300\nwait idle\nstate "
+                                   "two.json\nclick 400 300\nwait idle\n",
+                                   {"click", "click", "click", "click"}},
+                      // Auto mode from 始め on: state two.json is taken during page two's wait.
+                      LastPageCase{"Auto",
+                                   "wait idle\nmenu 32927\nwait 2500\nstate two.json\nwait idle\n",
+                                   {"click", "auto", "auto", "auto"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(MessageWindow, NarrationPrintsInTheGothicFaceAndANamedSpeakerInTheMinchoFace) {
     auto r = RunMessages(R"(
         font    0, 24, 400

@@ -240,6 +240,30 @@ INSTANTIATE_TEST_SUITE_P(PictureScenes, ClickDuringCrossFade,
                          ::testing::Values(ClickCase{1, true}, ClickCase{0, false}),
                          [](const auto& info) { return "WaitKind" + std::to_string(info.param.waitKind); });
 
+// Losing the focus ends a running transition whatever its wait kind: the rest of it is not drawn.
+class FocusLostDuringCrossFade : public ::testing::TestWithParam<int> {};
+
+TEST_P(FocusLostDuringCrossFade, EndsItAtOnceWithTheNewBackgroundShown) {
+    SceneRun r = RunPictures(R"(
+    bg      "BG1", 0, 0, 800, 600, 0, 0, v1
+    bg      "BG2", 0, 0, 800, 600, 10, )" +
+                                 std::to_string(GetParam()) + R"(, v1   ; 20 steps of 50 ms
+    stoppoint
+)",
+                             100, "wait 500\nfocus off\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const auto events = r.run.Events("transition");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["steps"], 20);
+    EXPECT_LT(events[0]["ran"].get<int>(), 20);
+    EXPECT_LE(events[0]["t"].get<int64_t>(), 500 + 50) << "no step after the one the focus went in";
+    ASSERT_FALSE(r.state.is_null());
+    EXPECT_EQ(r.state["renderer"]["layers"][0]["name"], "CG\\BG2");
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureScenes, FocusLostDuringCrossFade, ::testing::Values(0, 1),
+                         [](const auto& info) { return "WaitKind" + std::to_string(info.param); });
+
 TEST(PictureScenes, FastForwardShowsTheBackgroundWithoutATransition) {
     // The skip command (32920) turns the message's page end into skip mode; the background instruction
     // that follows then passes duration 0 and no cross-fade runs.

@@ -240,6 +240,38 @@ INSTANTIATE_TEST_SUITE_P(PictureScenes, ClickDuringCrossFade,
                          ::testing::Values(ClickCase{1, true}, ClickCase{0, false}),
                          [](const auto& info) { return "WaitKind" + std::to_string(info.param.waitKind); });
 
+// The fade-in of a rebuilt scene ends at a click, whichever instruction rebuilt it.
+struct RevealCase {
+    const char* name;
+    const char* instruction;
+};
+class ClickDuringReveal : public ::testing::TestWithParam<RevealCase> {};
+
+TEST_P(ClickDuringReveal, CutsItShortAndLeavesTheNewSceneShown) {
+    SceneRun r = RunPictures(R"(
+    bg      "BG1", 0, 0, 800, 600, 0, 0, v1
+    )" + std::string(GetParam().instruction) +
+                                 R"(   ; 20 steps of 50 ms
+    stoppoint
+)",
+                             100, "wait 500\nclick 400 300\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const auto events = r.run.Events("transition");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["kind"], "reveal");
+    EXPECT_EQ(events[0]["steps"], 20);
+    EXPECT_EQ(events[0]["cutShort"], true);
+    EXPECT_LT(events[0]["ran"].get<int>(), 20);
+    ASSERT_FALSE(r.state.is_null());
+    EXPECT_EQ(r.state["renderer"]["layers"][0]["name"], "CG\\BG2");
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureScenes, ClickDuringReveal,
+                         ::testing::Values(RevealCase{"Background", "bgrebuild \"BG2\", 10"},
+                                           RevealCase{"BackgroundAndCharacter",
+                                                      "bgchrebuild \"BG2\", \"CH1\", 10"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Losing the focus ends a running transition whatever its wait kind: the rest of it is not drawn.
 class FocusLostDuringCrossFade : public ::testing::TestWithParam<int> {};
 

@@ -48,7 +48,8 @@ int RunDrawnDialog(MessageDialogPanel& panel, int buttonSet) {
     const uint32_t savedInterval = g_TimerInterval;
     if (savedStep != STEP_NONE) SetStepTimer(1, 0, 0);
     SetAppState(APPSTATE_DIALOG);
-    UpdateMenus();
+    // The dialog is a widget over the game: no menu command while it asks.
+    GreyAllMenus();
 
     const uint8_t savedModal = g_ModalPrompt;
     const uint8_t savedBusy = g_ScriptBusy;

@@ -425,6 +425,19 @@ TEST(ExitDialog, AnsweredNoByAClickKeepsPlaying) {
     EXPECT_EQ(PageOf(r->State("next.json")), "二ページ目") << "the game goes on";
 }
 
+TEST(ExitDialog, NoMenuCommandIsEnabledWhileItAsksAndTheMenuComesBackAfterwards) {
+    auto r = RunInput(kThreePages, "wait idle\nmenu 32823\nwait 300\nstate dialog.json\nclick " +
+                                       std::to_string(kNoX) + " " + std::to_string(kButtonY) +
+                                       "\nwait 300\nstate after.json\n");
+    ASSERT_EQ(r->run.exitCode, 0) << r->run.failure;
+    const Json dialog = r->State("dialog.json"), after = r->State("after.json");
+    ASSERT_FALSE(dialog.is_null() || after.is_null());
+    EXPECT_EQ(dialog["appState"], 26);
+    EXPECT_EQ(dialog["input"]["menuCommands"], Json::array());
+    const auto commands = after["input"]["menuCommands"].get<std::vector<int>>();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), CMD_AUTO), commands.end());
+}
+
 TEST(ExitDialog, AnsweredYesByAClickEndsTheRunWithCodeZero) {
     auto r = RunInput(kThreePages, "wait idle\nkey Escape\nwait 300\nclick " + std::to_string(kYesX) + " " +
                                        std::to_string(kButtonY) + "\nwait 300\nstate never.json\n");

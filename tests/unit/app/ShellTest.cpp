@@ -4,9 +4,11 @@
 #include "app/Input.h"
 #include "app/Accelerators.h"
 #include "core/Menu.h"
+#include "core/ShellState.h"
 #include "app/Shell.h"
 #include "platform/Trace.h"
 #include "support/EngineFixture.h"
+#include "unit/app/WindowedEngine.h"
 
 namespace tsumugi::test {
 namespace {
@@ -132,6 +134,30 @@ TEST_F(ShellTest, DeactivationParksTheRedrawStepAndActivationRestartsIt) {
     MainWndProc(platform::msg::Activate, platform::ActivateActive, 0);
     EXPECT_EQ(g_WindowActive, 1);
     EXPECT_EQ(g_TimerStep, STEP_REDRAW);
+}
+
+// In a window with its game area, so that the pointer lies inside it.
+class ClickActivation : public WindowedEngine {};
+
+TEST_F(ClickActivation, TheClickThatActivatesTheWindowIsSwallowedAndTheNextOneCounts) {
+    SetAppState(APPSTATE_IDLE);
+    m_platform->SetCursorPos(400, 300);
+    const intptr_t at = platform::MakePointParam(400, 300);
+    MainWndProc(platform::msg::Activate, platform::ActivateClickActive, 0);
+    EXPECT_EQ(g_ClickActivated, 1);
+    MainWndProc(platform::msg::LButtonDown, platform::MouseKeyLeft, at);
+    EXPECT_EQ(g_ClickPending, 0) << "the activating press does not count";
+    MainWndProc(platform::msg::LButtonUp, 0, at);
+    EXPECT_EQ(g_ClickActivated, 0);
+    MainWndProc(platform::msg::LButtonDown, platform::MouseKeyLeft, at);
+    EXPECT_EQ(g_ClickPending, 1) << "the next press is a click again";
+}
+
+TEST_F(ClickActivation, ActivationWithoutAClickSwallowsNothing) {
+    SetAppState(APPSTATE_IDLE);
+    MainWndProc(platform::msg::Activate, platform::ActivateActive, 0);
+    MainWndProc(platform::msg::LButtonDown, platform::MouseKeyLeft, platform::MakePointParam(400, 300));
+    EXPECT_EQ(g_ClickPending, 1);
 }
 
 TEST_F(ShellTest, DraggingTheWindowParksTheStepUntilTheDragEnds) {

@@ -27,7 +27,6 @@ uint8_t g_CommandBusy = 0;
 uint8_t g_KeyBusy = 0;
 int8_t g_MouseMoveCounter = 0;
 uint8_t g_SkipKeyState = 0;
-uint8_t g_CursorHidden = 0;
 uint8_t g_HiddenFromState = 0;
 
 namespace {
@@ -106,9 +105,11 @@ bool SwallowsActivatingClick(uint32_t message, int x, int y) {
 
 void RegisterInputState() {
     platform::state::Register("input", [](nlohmann::ordered_json& j) {
-        j["input"] = {{"menuBarShown", MenuBarShown()},      {"menuCommands", EnabledCommands()},
-                      {"clickPending", g_ClickPending},      {"barShown", g_BarShown != 0},
-                      {"cursorHidden", g_CursorHidden != 0}, {"dialogUp", g_ActiveDialog != nullptr}};
+        j["input"] = {
+            {"menuBarShown", MenuBarShown()},       {"menuCommands", EnabledCommands()},
+            {"clickPending", g_ClickPending},       {"barShown", g_BarShown != 0},
+            {"cursorHidden", g_CursorHidden != 0},  {"pointerHiddenByScript", g_ScriptHidPointer != 0},
+            {"dialogUp", g_ActiveDialog != nullptr}};
     });
 }
 

@@ -220,6 +220,9 @@ bool SetEngineDefaults() {
 int32_t RunScript() {
     if (g_ScriptBlocked) return 0;
     auto& sys = platform::Sys();
+    // The pointer is hidden while instructions run.
+    sys.ShowCursor(false);
+    g_ScriptHidPointer = 1;
     g_ScriptBusy = 2;
     sys.SetCapture(true);
     if (g_RewindPos != -2) {
@@ -275,6 +278,11 @@ int32_t RunScript() {
     g_LastStopTime = sys.TimeMs();
     g_ScriptBusy = 0;
     sys.SetCapture(false);
+    // The pointer comes back when they stop, also one that CURSORCLEAR had hidden above the window
+    // (the next move above it hides it again).
+    g_ScriptHidPointer = 0;
+    g_CursorHidden = 0;
+    sys.ShowCursor(true);
     if (g_AppState == APPSTATE_IDLE && g_RunMessageLoop) SetStepTimer(0, STEP_REDRAW, 100);
     UpdateMenus();
     platform::trace::Emit("suspend",

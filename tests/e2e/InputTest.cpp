@@ -300,6 +300,30 @@ TEST(Input, TheBottomStripSlidesTheBarInAndOutAndCursorclearHidesThePointerAbove
     EXPECT_EQ(bars[1]["slide"], "out");
 }
 
+TEST(Input, ThePointerIsHiddenWhileInstructionsRunAndShownWhenTheyStopAlsoAfterCursorclear) {
+    auto r = RunInput(R"(
+        font      0, 24, 400
+        msg       "N0", "一ページ目", "M"
+        timedwait 0, 10, v1                 ; one second of running instructions
+        msg       "N0", "二ページ目", "M"
+        stoppoint
+    )",
+                      "wait idle\nmove 400 100\nwait 50\nstate above.json\nclick 400 100\nwait 500\n"
+                      "state running.json\nwait idle\nstate after.json\n",
+                      {{OptionKey::CURSORCLEAR, 1}});
+    ASSERT_EQ(r->run.exitCode, 0) << r->run.failure;
+    const Json above = r->State("above.json"), running = r->State("running.json"),
+               after = r->State("after.json");
+    ASSERT_FALSE(above.is_null() || running.is_null() || after.is_null());
+    EXPECT_EQ(above["input"]["cursorHidden"], true);
+    EXPECT_EQ(above["input"]["pointerHiddenByScript"], false);
+    EXPECT_EQ(running["input"]["pointerHiddenByScript"], true);
+    EXPECT_EQ(PageOf(after), "二ページ目");
+    EXPECT_EQ(after["input"]["pointerHiddenByScript"], false);
+    EXPECT_EQ(after["input"]["cursorHidden"], false) << "the pointer CURSORCLEAR hid is back";
+    EXPECT_TRUE(r->run.platform->CursorVisible());
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 struct CommandCase {

@@ -271,6 +271,24 @@ TEST(MessageWindow, AClickDuringTheAutoWaitEndsAutoModeAndThePageWaits) {
     EXPECT_EQ(state["pendingOpcode"], 81);
 }
 
+TEST(MessageWindow, AutoModeEndsWhenTheMachineStopsAtAFaultAndWaitsForThePlayer) {
+    auto r = RunMessages(R"(
+        font    0, 24, 400
+        msg     "N0", "始め", "M"
+        msg     "N0", "自動", "M"       ; auto mode waits, then goes on into the damaged word
+        .word   2
+    )",
+                         "wait idle\nmenu 32927\nwait 1\nwait idle\nstate end.json\n",
+                         {{OptionKey::SPEED, 0}, {OptionKey::ASPEED, 20}});
+    ASSERT_EQ(r->run.exitCode, 0) << r->run.failure;
+    ASSERT_EQ(r->Events("stop").size(), 1u);
+    EXPECT_EQ(Waits(*r), (std::vector<std::string>{"click", "auto"}));
+    const Json state = r->State("end.json");
+    ASSERT_FALSE(state.is_null());
+    EXPECT_EQ(state["appState"], 0);
+    EXPECT_EQ(state["message"]["messageMode"], "normal");
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 TEST(MessageWindow, AMessageWithoutPageEndDoesNotWait) {

@@ -6,8 +6,10 @@
 // (support/MessagePictures.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "support/HeadlessRun.h"
 #include "support/MessagePictures.h"
 #include "support/ScenarioSource.h"
+#include "text/GlyphCache.h"
 
 namespace tsumugi::test {
 namespace {
@@ -40,14 +43,17 @@ struct MessageRun {
 };
 
 // Runs `source` with the message window's pictures and `settings`; `input` is the input script.
+// `prepare` can add files to the game folder before the run.
 std::unique_ptr<MessageRun> RunMessages(const std::string& source, const std::string& input,
-                                        const Settings& settings = {}, bool traceWipe = false) {
+                                        const Settings& settings = {}, bool traceWipe = false,
+                                        const std::function<void(const GameFolder&)>& prepare = {}) {
     auto r = std::make_unique<MessageRun>();
     for (const auto& [key, value] : settings)
         r->game.Setting(key, value);
     r->game.Scenario(AssembleScenario(source));
     r->game.Write();
     WriteMessagePictures(r->game.Path());
+    if (prepare) prepare(r->game);
     platform::trace::EnableFamily("wipe", traceWipe);
     RunOptions options;
     options.inputScript = input;
@@ -417,6 +423,52 @@ TEST(MessageWindow, FreeTextThenClearingThePageThenClosingTheWindow) {
     EXPECT_EQ(pages[1]["end"], "instruction");
     EXPECT_EQ(pages[1]["wait"], "click");
 }
+
+// A game's font cache file is used from the first page on: its "あ" at height 24, a solid square,
+// is what the page shows instead of the face's glyph.
+class FontCacheFile : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FontCacheFile, ItsGlyphsAreDrawnInsteadOfTheFaces) {
+    const bool withFile = GetParam();
+    auto writeCache = [](const GameFolder& game) {
+        std::vector<uint8_t> file(kFontCacheFileBytes, 0);
+        const uint8_t record[16] = {0, 0, 0, 0, 24,   0,    0, 0,
+                                    2, 0, 0, 0, 0x82, 0xA0, 0, 0};  // "あ", height 24
+        std::copy(std::begin(record), std::end(record), file.begin());
+        const size_t bitmap = GLYPH_CACHE_SIZE * kGlyphCacheEntryBytes;
+        for (int r = 0; r < 24; ++r)
+            std::fill_n(file.begin() + static_cast<ptrdiff_t>(bitmap + static_cast<size_t>(r) * 32), 24,
+                        0xFF);
+        std::ofstream(game.PathOf("FCASH00.FNT"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    };
+    auto r = RunMessages(R"(
+        font    0, 24, 400
+        msg     "N0", "あ", "M"
+        stoppoint
+    )",
+                         "wait idle\n", {{OptionKey::SPEED, 0}, {OptionKey::FONTSMTH, 1}}, false,
+                         withFile ? std::function<void(const GameFolder&)>(writeCache) : nullptr);
+    ASSERT_EQ(r->run.exitCode, 0) << r->run.failure;
+    // The white text pixels (CCOLOR's default text colour at full alpha) and their bounding box.
+    const auto& p = *r->run.platform;
+    int count = 0, left = 800, top = 600, right = -1, bottom = -1;
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            if (p.LastFrame()[static_cast<size_t>(y + kMenuBarHeight) * 800 + x] != 0xFFFFFFFFu) continue;
+            ++count;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    ASSERT_GT(count, 0) << "the character was drawn";
+    const bool solidSquare = count == 24 * 24 && right - left == 23 && bottom - top == 23;
+    EXPECT_EQ(solidSquare, withFile) << count << " white pixels in " << left << "," << top << " .. " << right
+                                     << "," << bottom;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FontCacheFile, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Present" : "Missing"; });
 
 // ---------------------------------------------------------------------------------------------------
 

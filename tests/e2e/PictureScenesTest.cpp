@@ -296,6 +296,28 @@ TEST_P(FocusLostDuringCrossFade, EndsItAtOnceWithTheNewBackgroundShown) {
 INSTANTIATE_TEST_SUITE_P(PictureScenes, FocusLostDuringCrossFade, ::testing::Values(0, 1),
                          [](const auto& info) { return "WaitKind" + std::to_string(info.param); });
 
+TEST(PictureScenes, ACharacterAlreadyShownEntersAgainAtItsEntryPosition) {
+    // Only the make-room count passes over shown names: the entrance itself loads every given name.
+    SceneRun r = RunPictures(R"(
+    bgchshow "BG1", "CH1", 0, 0, v1
+    enter1  "CH1", 5, 10, 0
+    stoppoint
+)");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    ASSERT_FALSE(r.state.is_null());
+    std::vector<int> xs;
+    for (int layer = 1; layer <= 3; ++layer) {
+        const auto& slot = r.state["renderer"]["layers"][layer];
+        if (slot["name"] == "CG\\CH1") xs.push_back(slot["x"].get<int>());
+    }
+    ASSERT_EQ(xs.size(), 2u) << r.state["renderer"]["layers"].dump();
+    EXPECT_NE(xs[0], xs[1]);
+    const auto widen = r.run.Events("transition");
+    ASSERT_FALSE(widen.empty());
+    EXPECT_EQ(widen.back()["kind"], "widen");
+    EXPECT_EQ(widen.back()["ran"], 20);
+}
+
 TEST(PictureScenes, FastForwardShowsTheBackgroundWithoutATransition) {
     // The skip command (32920) turns the message's page end into skip mode; the background instruction
     // that follows then passes duration 0 and no cross-fade runs.

@@ -318,6 +318,24 @@ TEST(PictureScenes, ACharacterAlreadyShownEntersAgainAtItsEntryPosition) {
     EXPECT_EQ(widen.back()["ran"], 20);
 }
 
+TEST(PictureScenes, ASwitchOfTheDisplayModePutsTheBackgroundAtTheBackgroundRectangle) {
+    // The background position changes without a redraw; the rebuild after Alt+Enter places the
+    // background there, as a pan would have.
+    SceneRun r = RunPictures(R"(
+    bg      "BG1", 0, 0, 800, 600, 0, 0, v1
+    bgpos   -100, -50
+    stoppoint
+)",
+                             100, "wait idle\nkey Alt+Return\nwait 100\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    ASSERT_FALSE(r.run.Events("fullscreen").empty());
+    ASSERT_FALSE(r.state.is_null());
+    const auto& bg = r.state["renderer"]["layers"][0];
+    EXPECT_EQ(bg["name"], "CG\\BG1");
+    EXPECT_EQ(bg["x"], -100);
+    EXPECT_EQ(bg["y"], -50);
+}
+
 TEST(PictureScenes, FastForwardShowsTheBackgroundWithoutATransition) {
     // The skip command (32920) turns the message's page end into skip mode; the background instruction
     // that follows then passes duration 0 and no cross-fade runs.

@@ -23,6 +23,7 @@
 #include "text/SpeakerName.h"
 #include "text/TextCodes.h"
 #include "core/WaitState.h"
+#include "gfx/SceneSnapshot.h"
 
 namespace tsumugi {
 
@@ -180,6 +181,9 @@ void BeginMessage(uint32_t offset, uint16_t count) {
         record.itemIndex = 0;
         record.speaker = g_SpeakerIndex;
         record.speakerFlags = g_SpeakerNameFlags;
+        // The scene the page is shown over, for a rewind to show it again.  The sound block stays zero
+        // until music and sound effects keep a state of their own.
+        SnapshotScene(record.scene);
         std::copy_n(g_Vars.begin(), kRewindVarCount, record.vars);
         g_PageRecord = &record;
         g_PageRecordOffset = offset;

@@ -12,6 +12,7 @@
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
 #include "core/ScenarioState.h"
+#include "core/ShellState.h"
 #include "script/ScriptMachine.h"
 #include "text/ButtonBar.h"
 #include "core/MessageMode.h"
@@ -26,7 +27,6 @@ uint8_t g_CommandBusy = 0;
 uint8_t g_KeyBusy = 0;
 int8_t g_MouseMoveCounter = 0;
 uint8_t g_SkipKeyState = 0;
-uint8_t g_CursorHidden = 0;
 uint8_t g_HiddenFromState = 0;
 
 namespace {
@@ -79,11 +79,37 @@ void DialogPointer(uint32_t message, int x, int y) {
     }
 }
 
+// The click that brought the window to the front only focuses it: its press and its release do
+// nothing else (the made-up click of PostClick is never that click).
+bool SwallowsActivatingClick(uint32_t message, int x, int y) {
+    if (g_ClickActivated == 0 || (x == -1 && y == -1)) return false;
+    switch (message) {
+        case msg::LButtonDown:
+        case msg::LButtonDblClk:
+        case msg::RButtonDown:
+        case msg::MButtonDown:
+            if (g_ClickActivated != 1) return false;
+            g_ClickActivated = 2;
+            break;
+        case msg::LButtonUp:
+        case msg::RButtonUp:
+        case msg::MButtonUp:
+            g_ClickActivated = 0;
+            break;
+        default:
+            return false;
+    }
+    platform::trace::Emit("input", {{"what", "the click that activated the window"}, {"x", x}, {"y", y}});
+    return true;
+}
+
 void RegisterInputState() {
     platform::state::Register("input", [](nlohmann::ordered_json& j) {
-        j["input"] = {{"menuBarShown", MenuBarShown()},      {"menuCommands", EnabledCommands()},
-                      {"clickPending", g_ClickPending},      {"barShown", g_BarShown != 0},
-                      {"cursorHidden", g_CursorHidden != 0}, {"dialogUp", g_ActiveDialog != nullptr}};
+        j["input"] = {
+            {"menuBarShown", MenuBarShown()},       {"menuCommands", EnabledCommands()},
+            {"clickPending", g_ClickPending},       {"barShown", g_BarShown != 0},
+            {"cursorHidden", g_CursorHidden != 0},  {"pointerHiddenByScript", g_ScriptHidPointer != 0},
+            {"dialogUp", g_ActiveDialog != nullptr}};
     });
 }
 
@@ -99,6 +125,7 @@ void OnMouseMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     // Moves are many and say little; every other pointer event is traced as it arrives.
     if (message != msg::MouseMove) TraceInput(MouseMessageName(message), x, y);
     if (!PointInWindow(x, y)) return;
+    if (SwallowsActivatingClick(message, x, y)) return;
     if (g_ActiveDialog) {
         DialogPointer(message, x, y);
         return;

@@ -18,7 +18,6 @@ extern uint8_t g_CommandBusy;
 extern uint8_t g_KeyBusy;
 extern int8_t g_MouseMoveCounter;
 extern uint8_t g_SkipKeyState;  // 1 while the skip key's press is handled, 2 when its release came meanwhile
-extern uint8_t g_CursorHidden;  // the pointer was hidden above the message window (CURSORCLEAR)
 extern uint8_t g_HiddenFromState;  // the AppState the hide-window command left
 
 void OnKeyDown(int virtualKey, int repeat, intptr_t lParam);

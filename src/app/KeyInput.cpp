@@ -95,15 +95,17 @@ void ResetKeyInput() {
 }
 
 void OnKeyDown(int virtualKey, int /*repeat*/, intptr_t lParam) {
-    // A key held down repeats its press; only the first one is the player's.
-    if ((lParam & platform::KeyFlagWasDown) != 0) return;
-    TraceKey("key down", virtualKey);
+    // A held key's repeated presses count like the first (a held skip key that reaches read text after
+    // an unread page starts skipping there); only the first is traced.
+    const bool repeated = (lParam & platform::KeyFlagWasDown) != 0;
+    if (!repeated) TraceKey("key down", virtualKey);
     if (g_CommandBusy) return;
     // The keyboard sub-screen of the input field is not part of this engine build yet (AppState 17).
     if (g_AppState == APPSTATE_KEYBOARD) return;
     if (!SkipKey(virtualKey) || !ScriptWaitsAtMessage() || g_MessageMode != 0) return;
     if (!MessageMaySkip()) {
-        platform::trace::Emit("skipkey", {{"held", false}, {"why", "the message may not be skipped"}});
+        if (!repeated)
+            platform::trace::Emit("skipkey", {{"held", false}, {"why", "the message may not be skipped"}});
         return;
     }
     g_SkipKeyState = 1;

@@ -48,14 +48,16 @@ int RunDrawnDialog(MessageDialogPanel& panel, int buttonSet) {
     const uint32_t savedInterval = g_TimerInterval;
     if (savedStep != STEP_NONE) SetStepTimer(1, 0, 0);
     SetAppState(APPSTATE_DIALOG);
-    UpdateMenus();
+    // The dialog is a widget over the game: no menu command while it asks.
+    GreyAllMenus();
 
     const uint8_t savedModal = g_ModalPrompt;
     const uint8_t savedBusy = g_ScriptBusy;
     const int32_t savedClick = g_ClickPending;
     const uint8_t savedKeyBusy = g_KeyBusy;
     // A pointer hidden above the message window (CURSORCLEAR) is shown for the dialog's buttons.
-    const bool cursorWasHidden = g_CursorHidden != 0;
+    // So is the pointer hidden while the script's instructions run (a dialog raised from within them).
+    const bool cursorWasHidden = g_CursorHidden != 0 || g_ScriptHidPointer != 0;
     if (cursorWasHidden) sys.ShowCursor(true);
     g_ModalPrompt = 1;
     g_ScriptBusy = 0;
@@ -102,7 +104,7 @@ int RunDrawnDialog(MessageDialogPanel& panel, int buttonSet) {
     UpdateMenus();
     if (savedStep != STEP_NONE) SetStepTimer(0, savedStep, savedInterval);
     g_Renderer->Redraw();
-    if (cursorWasHidden && g_CursorHidden) sys.ShowCursor(false);
+    if (cursorWasHidden && (g_CursorHidden || g_ScriptHidPointer)) sys.ShowCursor(false);
     return answer;
 }
 

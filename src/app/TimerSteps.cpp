@@ -14,6 +14,7 @@
 #include "platform/Trace.h"
 #include "core/GameDefinition.h"
 #include "script/ScriptMachine.h"
+#include "text/GlyphCache.h"
 #include "text/MessageWindow.h"
 
 namespace tsumugi {
@@ -54,6 +55,8 @@ void StartupWork() {
     // and shown once the window has its final shape.  The shared text image joins with the text
     // subsystem.
     if (!CreateRenderer(GameWidth(), GameHeight())) return;
+    // The glyphs a game ships in its font cache files are drawn from the cache from the first page on.
+    LoadFontCache();
     g_Renderer->InitScene();
     InitLayers();
     CreateMessageWindow();

@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "app/Shell.h"
 #include "core/ShellServices.h"
+#include "core/WaitState.h"
 #include "gfx/Renderer.h"
 #include "platform/Trace.h"
 #include "core/GameDefinition.h"
@@ -24,7 +25,11 @@ bool g_DialogUp = false;
 void OnActivate(uintptr_t wParam) {
     const uintptr_t how = wParam & 0xFFFF;
     platform::trace::Emit("activate", {{"active", how != platform::ActivateInactive}});
+    if (g_WaitState == 5) g_WaitState = 6;
     if (g_IgnoreActivation) return;
+    // Any change of the focus tells printing and a running transition to finish at once.
+    if (g_WaitState == 11) g_WaitState = 12;
+    if (g_WaitState == 1) g_WaitState = 2;
     if (how == platform::ActivateActive || how == platform::ActivateClickActive) {
         if (g_ScriptBusy != 2 && !MenuDisabledIn(g_AppState)) EnableMainMenu(true);
         g_WindowActive = 1;

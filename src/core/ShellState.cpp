@@ -17,6 +17,8 @@ uint8_t g_IgnoreActivation = 0;
 int32_t g_WindowActive = 0;
 uint8_t g_ClickActivated = 0;
 int32_t g_DisplayDirty = 0;
+uint8_t g_CursorHidden = 0;
+uint8_t g_ScriptHidPointer = 0;
 OsVersion g_OsVersion;
 int32_t g_StartedFromDisc = 0;
 int32_t g_DesktopWidth = 0;
@@ -63,6 +65,8 @@ void ResetShellState() {
     g_WindowActive = 0;
     g_ClickActivated = 0;
     g_DisplayDirty = 0;
+    g_CursorHidden = 0;
+    g_ScriptHidPointer = 0;
     g_OsVersion = OsVersion{};
     g_StartedFromDisc = 0;
     g_DesktopWidth = g_DesktopHeight = 0;

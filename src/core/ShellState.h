@@ -39,8 +39,10 @@ extern int32_t g_RunMessageLoop;
 extern uint8_t g_ModalPrompt;
 extern uint8_t g_IgnoreActivation;
 extern int32_t g_WindowActive;
-extern uint8_t g_ClickActivated;
+extern uint8_t g_ClickActivated;  // 1 activated by a click in the game area, 2 its press was swallowed
 extern int32_t g_DisplayDirty;
+extern uint8_t g_CursorHidden;      // the pointer was hidden above the message window (CURSORCLEAR)
+extern uint8_t g_ScriptHidPointer;  // the script loop hid the pointer while its instructions run
 extern OsVersion g_OsVersion;
 extern int32_t g_StartedFromDisc;
 extern int32_t g_DesktopWidth;

@@ -1,7 +1,8 @@
 // The background animation: the frames of "NAME.IAF" (IAF records back to back) shown one after the
-// other as the background, frame i at start + i × frameMs.  A frame whose time has passed is skipped, so
-// a slow machine drops frames instead of slowing down.  A click (the waits are of kind 1) or
-// fast-forward ends it; a damaged record ends it too.
+// other as the background.  Frame i is drawn unless its deadline start + i × frameMs has passed, and is
+// held until that deadline, so that count frames take (count − 1) × frameMs and a slow machine drops
+// frames instead of slowing down.  A click (the waits are of kind 1) or fast-forward ends it, and the
+// voice with it unless voices continue; a damaged record ends it too.
 #include <cstdio>
 #include <string>
 
@@ -38,8 +39,12 @@ void PlayBackgroundAnimation(std::string_view name, int count, int32_t frameMs) 
     TransitionRun run("animation", count, frameMs, 1);
     const uint32_t start = platform::Sys().TimeMs();
     uint64_t offset = 0;
+    bool ended = false;  // by a click or by fast-forward
     for (int i = 0; i < count; ++i) {
-        if (FastForwardHolds() || g_WaitState == 12) break;
+        if (FastForwardHolds() || g_WaitState == 12) {
+            ended = true;
+            break;
+        }
         r = LiveRenderer();
         if (!r) break;
         const auto block = ReadIafRecord(*file, offset, r->PackedBuffer());
@@ -68,11 +73,10 @@ void PlayBackgroundAnimation(std::string_view name, int count, int32_t frameMs) 
         bg.SetColour(0xFFFFFFFFu);
         run.Stepped(i);
         run.Frame([](Renderer& rr) { rr.BackgroundLayer(0).Draw(rr.Target(), 0xFFFFFFFFu); });
-        const uint32_t next = due + static_cast<uint32_t>(frameMs);
-        const int32_t wait = static_cast<int32_t>(next - platform::Sys().TimeMs());
+        const int32_t wait = static_cast<int32_t>(due - platform::Sys().TimeMs());
         if (!run.Wait(wait > 0 ? wait : 0)) break;
     }
-    if (run.CutShort() && g_TransitionSoundHooks.stopVoiceUnlessKept)
+    if ((ended || run.CutShort()) && g_TransitionSoundHooks.stopVoiceUnlessKept)
         g_TransitionSoundHooks.stopVoiceUnlessKept();
     run.Finish();
 }

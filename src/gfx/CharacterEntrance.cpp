@@ -1,5 +1,6 @@
 // Characters entering by widening and leaving by narrowing, with the characters already shown making
-// room before an entrance and closing ranks after an exit.
+// room before an entrance and closing ranks after an exit.  A name that is already shown enters again
+// (a second picture at its entry position) while a shown slot is free.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -90,13 +91,14 @@ std::vector<std::pair<int, int32_t>> RoomTargets(Renderer& r, const std::vector<
 void EnterCharacters(const std::array<std::string_view, 3>& names, const TransitionParams& params) {
     Renderer* r = LiveRenderer();
     if (!r) return;
-    std::vector<int> newIndex;
+    // Every given name enters; only the names not shown yet count when the others make room.
+    std::vector<int> givenIndex;
     std::vector<int32_t> newCodes;
     for (int k = 0; k < 3; ++k) {
         const std::string_view name = names[static_cast<size_t>(k)];
-        if (name.empty() || FindShownCharacter(name) != 0) continue;
-        newIndex.push_back(k);
-        newCodes.push_back(EntryCode(params, k));
+        if (name.empty()) continue;
+        givenIndex.push_back(k);
+        if (FindShownCharacter(name) == 0) newCodes.push_back(EntryCode(params, k));
     }
     std::vector<int> shown = ShownLayers(*r);
     if (params.arrange && shown.size() < 3) {
@@ -111,7 +113,7 @@ void EnterCharacters(const std::array<std::string_view, 3>& names, const Transit
     }
     std::vector<int> entering;
     std::array<bool, 3> fades{};
-    for (int k : newIndex) {
+    for (int k : givenIndex) {
         const int layer = [&] {
             for (int l = 5; l <= 7; ++l) {
                 if (r->CharacterLayer(l).Name().empty()) return l;

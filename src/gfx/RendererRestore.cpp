@@ -5,6 +5,7 @@
 
 #include "core/ShellHooks.h"
 #include "core/ShellState.h"
+#include "gfx/LayerRecord.h"
 #include "gfx/Renderer.h"
 #include "platform/Trace.h"
 
@@ -88,6 +89,9 @@ void Renderer::ReloadScene() {
             slot.LoadPlain(bytes);
     };
     reload(*m_layers[0], 3, false);
+    // The background stands where the background rectangle says, also when a pan or a movement left it
+    // elsewhere.
+    if (!m_layers[0]->Name().empty()) m_layers[0]->SetPosition(g_BackgroundRect.x, g_BackgroundRect.y);
     for (int layer = 1; layer <= 3; ++layer)
         reload(*m_layers[layer], layer - 1, true);
     // The event picture is shown again at once, with its mask when its data carries one.

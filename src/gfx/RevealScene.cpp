@@ -1,6 +1,7 @@
 // The fade-in of a rebuilt scene: the new background and characters wait in the incoming half; each step
 // draws them opaque and the old background over them, more transparent at every step, so that it fades
-// away and uncovers the new scene.  Step k's time is start + (OVERLAP / 2) × k ms.
+// away and uncovers the new scene.  Step k's time is start + (OVERLAP / 2) × k ms.  A click ends it
+// whatever wait kind the caller's fields carry: every caller waits with kind 1 here.
 #include "core/Settings.h"
 #include "gfx/LayerLoad.h"
 #include "gfx/Renderer.h"
@@ -16,7 +17,8 @@ int RevealScene(const TransitionParams& params) {
     const int steps =
         params.duration > 0 ? static_cast<int>(std::min<int64_t>(2 * int64_t{params.duration}, 1 << 20)) : 0;
     const int32_t h = Option(OptionKey::OVERLAP) / 2;
-    TransitionRun run("reveal", steps, h, params.fade1);
+    constexpr int kClickEnds = 1;
+    TransitionRun run("reveal", steps, h, kClickEnds);
     const uint32_t start = platform::Sys().TimeMs();
     for (int k = 0; k < steps; ++k) {
         if (!AnimationAllowed()) break;

@@ -157,30 +157,35 @@ CommandAvailability GetCommandAvailability() {
     return f;
 }
 
+void GreyAllMenus() {
+    EnableMainMenu(false);
+    for (int menu = 0; menu < 5; ++menu)
+        SetTopMenuGrey(menu, true);
+    MenuModelChanged();
+}
+
 void UpdateMenus() {
     const CommandAvailability f = GetCommandAvailability();
     EnableMainMenu(true);
     for (int menu = 0; menu < 5; ++menu)
         SetTopMenuGrey(menu, false);
     if (WholeMenuGreyIn(g_AppState)) {
-        EnableMainMenu(false);
-        for (int menu = 0; menu < 5; ++menu)
-            SetTopMenuGrey(menu, true);
-    } else {
-        SetMenuItemGrey(CMD_AUTO, f[AVAIL_AUTO] != 0);
-        SetMenuItemGrey(CMD_REWIND, f[AVAIL_REWIND] != 0);
-        SetMenuItemGrey(CMD_HIDE_WINDOW, f[AVAIL_HIDE] != 0);
-        SetMenuItemGrey(CMD_SKIP, f[AVAIL_SKIP] != 0);
-        SetTopMenuGrey(0, f[AVAIL_FIRST_MENU] != 0);
-        SetMenuItemGrey(CMD_BACK_TO_MENU, f[AVAIL_BACK_TO_MENU] != 0);
-        SetMenuItemGrey(CMD_SAVE, f[AVAIL_SAVE] != 0);
-        SetMenuItemGrey(CMD_QUICK_SAVE, f[AVAIL_SAVE] != 0);
-        SetMenuItemGrey(CMD_LOAD, f[AVAIL_LOAD] != 0);
-        SetMenuItemGrey(CMD_QUICK_LOAD, f[AVAIL_LOAD] != 0);
-        // Quick load alone follows its own flag last.
-        SetMenuItemGrey(CMD_QUICK_LOAD, f[AVAIL_QUICK_LOAD] != 0);
-        SetTopMenuGrey(2, f[AVAIL_THIRD_MENU] != 0);
+        GreyAllMenus();
+        return;
     }
+    SetMenuItemGrey(CMD_AUTO, f[AVAIL_AUTO] != 0);
+    SetMenuItemGrey(CMD_REWIND, f[AVAIL_REWIND] != 0);
+    SetMenuItemGrey(CMD_HIDE_WINDOW, f[AVAIL_HIDE] != 0);
+    SetMenuItemGrey(CMD_SKIP, f[AVAIL_SKIP] != 0);
+    SetTopMenuGrey(0, f[AVAIL_FIRST_MENU] != 0);
+    SetMenuItemGrey(CMD_BACK_TO_MENU, f[AVAIL_BACK_TO_MENU] != 0);
+    SetMenuItemGrey(CMD_SAVE, f[AVAIL_SAVE] != 0);
+    SetMenuItemGrey(CMD_QUICK_SAVE, f[AVAIL_SAVE] != 0);
+    SetMenuItemGrey(CMD_LOAD, f[AVAIL_LOAD] != 0);
+    SetMenuItemGrey(CMD_QUICK_LOAD, f[AVAIL_LOAD] != 0);
+    // Quick load alone follows its own flag last.
+    SetMenuItemGrey(CMD_QUICK_LOAD, f[AVAIL_QUICK_LOAD] != 0);
+    SetTopMenuGrey(2, f[AVAIL_THIRD_MENU] != 0);
     MenuModelChanged();
 }
 

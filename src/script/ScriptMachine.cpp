@@ -13,6 +13,7 @@
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
 #include "core/GameDefinition.h"
+#include "core/MessageMode.h"
 #include "script/OpcodeDispatch.h"
 #include "core/OpcodeTable.h"
 #include "core/RewindHistory.h"
@@ -220,6 +221,9 @@ bool SetEngineDefaults() {
 int32_t RunScript() {
     if (g_ScriptBlocked) return 0;
     auto& sys = platform::Sys();
+    // The pointer is hidden while instructions run.
+    sys.ShowCursor(false);
+    g_ScriptHidPointer = 1;
     g_ScriptBusy = 2;
     sys.SetCapture(true);
     if (g_RewindPos != -2) {
@@ -275,7 +279,21 @@ int32_t RunScript() {
     g_LastStopTime = sys.TimeMs();
     g_ScriptBusy = 0;
     sys.SetCapture(false);
-    if (g_AppState == APPSTATE_IDLE && g_RunMessageLoop) SetStepTimer(0, STEP_REDRAW, 100);
+    // The pointer comes back when they stop, also one that CURSORCLEAR had hidden above the window
+    // (the next move above it hides it again).
+    g_ScriptHidPointer = 0;
+    g_CursorHidden = 0;
+    sys.ShowCursor(true);
+    if (g_AppState == APPSTATE_IDLE) {
+        // The machine waits for the player: auto mode does not outlast it (a fault can leave it here
+        // in auto mode), and both text speeds come from the settings again.
+        if (g_MessageMode < 0) {
+            ParseOptionLine(OptionKey::ASPEED);
+            SetMessageMode(0, "the script waits for the player");
+        }
+        ParseOptionLine(OptionKey::SPEED);
+        if (g_RunMessageLoop) SetStepTimer(0, STEP_REDRAW, 100);
+    }
     UpdateMenus();
     platform::trace::Emit("suspend",
                           {{"opcode", opcode}, {"appState", g_AppState}, {"stopped", g_ScriptStopped != 0}});

@@ -23,6 +23,7 @@
 #include "text/SpeakerName.h"
 #include "text/TextCodes.h"
 #include "core/WaitState.h"
+#include "gfx/SceneSnapshot.h"
 
 namespace tsumugi {
 
@@ -93,10 +94,11 @@ void StartNextPage() {
 
 enum class PageOutcome { GoOn, WaitForClick };
 
-PageOutcome EndPage(const MessageWalk& walk, int item) {
+// `end` as for TracePage: "item" for an "M" item, "items" for a resumed page whose items ran out.
+PageOutcome EndPage(const MessageWalk& walk, int item, const char* end) {
     PageBookkeeping();
     if (g_PageLines == 0) {
-        TracePage("item", item, "none");
+        if (std::string_view(end) == "item") TracePage(end, item, "none");
         return PageOutcome::GoOn;
     }
     g_PendingItemCount = walk.count;
@@ -105,12 +107,12 @@ PageOutcome EndPage(const MessageWalk& walk, int item) {
     if (g_PageRecord && g_PageRecord->offset == g_PageRecordOffset) g_PageRecord->printedText = 1;
     PageOutcome outcome = PageOutcome::GoOn;
     if (HidesUnvoicedText() || FastForwardHolds()) {
-        TracePage("item", item, "skip");
+        TracePage(end, item, "skip");
     } else if (g_MessageMode == -1) {
-        TracePage("item", item, "auto", AutoPageWaitMs(g_PageCharCount));
+        TracePage(end, item, "auto", AutoPageWaitMs(g_PageCharCount));
         if (!AutoPageWait()) outcome = PageOutcome::WaitForClick;
     } else {
-        TracePage("item", item, "click");
+        TracePage(end, item, "click");
         outcome = PageOutcome::WaitForClick;
     }
     StartNextPage();
@@ -179,6 +181,9 @@ void BeginMessage(uint32_t offset, uint16_t count) {
         record.itemIndex = 0;
         record.speaker = g_SpeakerIndex;
         record.speakerFlags = g_SpeakerNameFlags;
+        // The scene the page is shown over, for a rewind to show it again.  The sound block stays zero
+        // until music and sound effects keep a state of their own.
+        SnapshotScene(record.scene);
         std::copy_n(g_Vars.begin(), kRewindVarCount, record.vars);
         g_PageRecord = &record;
         g_PageRecordOffset = offset;
@@ -227,6 +232,9 @@ bool CheckMessageItems(MessageWalk& walk) {
 
 MessageStep RunMessageItems(MessageWalk& walk) {
     const std::span<const uint8_t> image(g_ScenarioImage);
+    // Only a message's first page may run out of items without waiting; a page after a page end is
+    // ended like one, so that it is seen, waited for and recorded.
+    bool pageAfterPageEnd = walk.index > 0;
     while (walk.index < walk.count) {
         CheckHeldSkipKey();
         const MessageItemResult r = DecodeMessageItem(image, walk.position);
@@ -251,12 +259,19 @@ MessageStep RunMessageItems(MessageWalk& walk) {
                 RecordMark(index);
                 break;
             case 'M':
-                if (EndPage(walk, index) == PageOutcome::WaitForClick) return MessageStep::WaitForClick;
+                pageAfterPageEnd = true;
+                if (EndPage(walk, index, "item") == PageOutcome::WaitForClick)
+                    return MessageStep::WaitForClick;
                 break;
             default:
                 TextItem(item.text);
                 break;
         }
+    }
+    if (pageAfterPageEnd) {
+        if (EndPage(walk, walk.count, "items") == PageOutcome::WaitForClick) return MessageStep::WaitForClick;
+        g_PageLines = 0;
+        return MessageStep::Finished;
     }
     PageBookkeeping();
     if (g_PageLines > 0) TracePage("items", walk.count, "none");

@@ -9,8 +9,9 @@
 // then: nothing waits while fast-forward holds (or in an extras scene replay that hides unvoiced text);
 // auto mode waits its computed time and goes on while auto mode lasts; otherwise the walk stops and the
 // machine suspends until a click resumes it at the next item.  Items after a page end belong to the
-// next page.  When the items run out without a page end the same bookkeeping runs but nothing waits
-// (a page end instruction can follow to wait).
+// next page.  When the items of a message's first page run out without a page end the same
+// bookkeeping runs but nothing waits (a page end instruction can follow to wait); a later page whose
+// items run out ends as at an "M" item.
 //
 // Items are untrusted: a speaker number outside 0..255 or a fifth text line on one page stops the
 // machine with a message before the instruction has done anything (the whole instruction, or the rest

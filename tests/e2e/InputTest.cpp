@@ -300,6 +300,30 @@ TEST(Input, TheBottomStripSlidesTheBarInAndOutAndCursorclearHidesThePointerAbove
     EXPECT_EQ(bars[1]["slide"], "out");
 }
 
+TEST(Input, ThePointerIsHiddenWhileInstructionsRunAndShownWhenTheyStopAlsoAfterCursorclear) {
+    auto r = RunInput(R"(
+        font      0, 24, 400
+        msg       "N0", "一ページ目", "M"
+        timedwait 0, 10, v1                 ; one second of running instructions
+        msg       "N0", "二ページ目", "M"
+        stoppoint
+    )",
+                      "wait idle\nmove 400 100\nwait 50\nstate above.json\nclick 400 100\nwait 500\n"
+                      "state running.json\nwait idle\nstate after.json\n",
+                      {{OptionKey::CURSORCLEAR, 1}});
+    ASSERT_EQ(r->run.exitCode, 0) << r->run.failure;
+    const Json above = r->State("above.json"), running = r->State("running.json"),
+               after = r->State("after.json");
+    ASSERT_FALSE(above.is_null() || running.is_null() || after.is_null());
+    EXPECT_EQ(above["input"]["cursorHidden"], true);
+    EXPECT_EQ(above["input"]["pointerHiddenByScript"], false);
+    EXPECT_EQ(running["input"]["pointerHiddenByScript"], true);
+    EXPECT_EQ(PageOf(after), "二ページ目");
+    EXPECT_EQ(after["input"]["pointerHiddenByScript"], false);
+    EXPECT_EQ(after["input"]["cursorHidden"], false) << "the pointer CURSORCLEAR hid is back";
+    EXPECT_TRUE(r->run.platform->CursorVisible());
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 struct CommandCase {
@@ -423,6 +447,19 @@ TEST(ExitDialog, AnsweredNoByAClickKeepsPlaying) {
     EXPECT_EQ(boxes[0]["dialog"], "MSGDLG512");
     EXPECT_EQ(r->State("after.json")["appState"], 0);
     EXPECT_EQ(PageOf(r->State("next.json")), "二ページ目") << "the game goes on";
+}
+
+TEST(ExitDialog, NoMenuCommandIsEnabledWhileItAsksAndTheMenuComesBackAfterwards) {
+    auto r = RunInput(kThreePages, "wait idle\nmenu 32823\nwait 300\nstate dialog.json\nclick " +
+                                       std::to_string(kNoX) + " " + std::to_string(kButtonY) +
+                                       "\nwait 300\nstate after.json\n");
+    ASSERT_EQ(r->run.exitCode, 0) << r->run.failure;
+    const Json dialog = r->State("dialog.json"), after = r->State("after.json");
+    ASSERT_FALSE(dialog.is_null() || after.is_null());
+    EXPECT_EQ(dialog["appState"], 26);
+    EXPECT_EQ(dialog["input"]["menuCommands"], Json::array());
+    const auto commands = after["input"]["menuCommands"].get<std::vector<int>>();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), CMD_AUTO), commands.end());
 }
 
 TEST(ExitDialog, AnsweredYesByAClickEndsTheRunWithCodeZero) {

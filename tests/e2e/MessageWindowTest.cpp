@@ -6,8 +6,10 @@
 // (support/MessagePictures.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "support/HeadlessRun.h"
 #include "support/MessagePictures.h"
 #include "support/ScenarioSource.h"
+#include "text/GlyphCache.h"
 
 namespace tsumugi::test {
 namespace {
@@ -40,14 +43,17 @@ struct MessageRun {
 };
 
 // Runs `source` with the message window's pictures and `settings`; `input` is the input script.
+// `prepare` can add files to the game folder before the run.
 std::unique_ptr<MessageRun> RunMessages(const std::string& source, const std::string& input,
-                                        const Settings& settings = {}, bool traceWipe = false) {
+                                        const Settings& settings = {}, bool traceWipe = false,
+                                        const std::function<void(const GameFolder&)>& prepare = {}) {
     auto r = std::make_unique<MessageRun>();
     for (const auto& [key, value] : settings)
         r->game.Setting(key, value);
     r->game.Scenario(AssembleScenario(source));
     r->game.Write();
     WriteMessagePictures(r->game.Path());
+    if (prepare) prepare(r->game);
     platform::trace::EnableFamily("wipe", traceWipe);
     RunOptions options;
     options.inputScript = input;
@@ -271,6 +277,24 @@ TEST(MessageWindow, AClickDuringTheAutoWaitEndsAutoModeAndThePageWaits) {
     EXPECT_EQ(state["pendingOpcode"], 81);
 }
 
+TEST(MessageWindow, AutoModeEndsWhenTheMachineStopsAtAFaultAndWaitsForThePlayer) {
+    auto r = RunMessages(R"(
+        font    0, 24, 400
+        msg     "N0", "始め", "M"
+        msg     "N0", "自動", "M"       ; auto mode waits, then goes on into the damaged word
+        .word   2
+    )",
+                         "wait idle\nmenu 32927\nwait 1\nwait idle\nstate end.json\n",
+                         {{OptionKey::SPEED, 0}, {OptionKey::ASPEED, 20}});
+    ASSERT_EQ(r->run.exitCode, 0) << r->run.failure;
+    ASSERT_EQ(r->Events("stop").size(), 1u);
+    EXPECT_EQ(Waits(*r), (std::vector<std::string>{"click", "auto"}));
+    const Json state = r->State("end.json");
+    ASSERT_FALSE(state.is_null());
+    EXPECT_EQ(state["appState"], 0);
+    EXPECT_EQ(state["message"]["messageMode"], "normal");
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 TEST(MessageWindow, AMessageWithoutPageEndDoesNotWait) {
@@ -295,6 +319,61 @@ TEST(MessageWindow, AMessageWithoutPageEndDoesNotWait) {
     EXPECT_EQ(state["message"]["windowShown"], true);
     EXPECT_EQ(state["message"]["waitState"], 0);
 }
+
+// The page after an "M" item ends where the items run out as at an "M" item: it waits (a click, or
+// auto mode's time) and reaches the backlog; only a message's first page may run out without waiting.
+struct LastPageCase {
+    const char* name;
+    std::string input;
+    std::vector<std::string> waits;  // of 始め, ページ一, ページ二, 次
+};
+class LastPageOfAMessage : public ::testing::TestWithParam<LastPageCase> {};
+
+TEST_P(LastPageOfAMessage, WaitsAndIsRecordedLikeAPageEndedByAnMItem) {
+    const LastPageCase& c = GetParam();
+    auto r = RunMessages(R"(
+        font    0, 24, 400
+        backlog 1
+        msg     "N0", "始め", "M"
+        msg     "N0", "ページ一", "M", "ページ二"
+        msg     "N0", "次", "M"
+        stoppoint
+    )",
+                         c.input, {{OptionKey::SPEED, 0}, {OptionKey::ASPEED, 20}});
+    ASSERT_EQ(r->run.exitCode, 0) << r->run.failure;
+    EXPECT_EQ(Waits(*r), c.waits);
+    const auto pages = r->Events("page");
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_EQ(pages[2]["end"], "items");
+    EXPECT_EQ(pages[2]["lines"], 1);
+    const auto texts = r->Events("text");
+    ASSERT_EQ(texts.back()["text"], "次");
+    if (c.waits[2] == "auto") {
+        EXPECT_EQ(T(texts.back()) - T(pages[2]), 2000 + 10) << "100 × ASPEED, then the next instruction";
+    }
+    const Json state = r->State("two.json");
+    ASSERT_FALSE(state.is_null());
+    EXPECT_EQ(state["message"]["pageText"][0], "ページ二") << "page two stays while it waits";
+    // A click wait suspends the instruction; auto mode waits inside it.
+    EXPECT_EQ(state["pendingOpcode"], c.waits[2] == "click" ? 81 : 0);
+    // 始め, ページ一 and ページ二 each reached the backlog before 次 was printed.
+    size_t recorded = 0;
+    for (const auto& b : r->Events("backlog"))
+        recorded += T(b) < T(texts.back()) ? 1 : 0;
+    EXPECT_EQ(recorded, 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LastPageOfAMessage,
+    ::testing::Values(LastPageCase{"Normal",
+                                   "wait idle\nclick 400 300\nwait idle\nclick 400 300\nwait idle\nstate "
+                                   "two.json\nclick 400 300\nwait idle\n",
+                                   {"click", "click", "click", "click"}},
+                      // Auto mode from 始め on: state two.json is taken during page two's wait.
+                      LastPageCase{"Auto",
+                                   "wait idle\nmenu 32927\nwait 2500\nstate two.json\nwait idle\n",
+                                   {"click", "auto", "auto", "auto"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MessageWindow, NarrationPrintsInTheGothicFaceAndANamedSpeakerInTheMinchoFace) {
     auto r = RunMessages(R"(
@@ -344,6 +423,52 @@ TEST(MessageWindow, FreeTextThenClearingThePageThenClosingTheWindow) {
     EXPECT_EQ(pages[1]["end"], "instruction");
     EXPECT_EQ(pages[1]["wait"], "click");
 }
+
+// A game's font cache file is used from the first page on: its "あ" at height 24, a solid square,
+// is what the page shows instead of the face's glyph.
+class FontCacheFile : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FontCacheFile, ItsGlyphsAreDrawnInsteadOfTheFaces) {
+    const bool withFile = GetParam();
+    auto writeCache = [](const GameFolder& game) {
+        std::vector<uint8_t> file(kFontCacheFileBytes, 0);
+        const uint8_t record[16] = {0, 0, 0, 0, 24,   0,    0, 0,
+                                    2, 0, 0, 0, 0x82, 0xA0, 0, 0};  // "あ", height 24
+        std::copy(std::begin(record), std::end(record), file.begin());
+        const size_t bitmap = GLYPH_CACHE_SIZE * kGlyphCacheEntryBytes;
+        for (int r = 0; r < 24; ++r)
+            std::fill_n(file.begin() + static_cast<ptrdiff_t>(bitmap + static_cast<size_t>(r) * 32), 24,
+                        0xFF);
+        std::ofstream(game.PathOf("FCASH00.FNT"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    };
+    auto r = RunMessages(R"(
+        font    0, 24, 400
+        msg     "N0", "あ", "M"
+        stoppoint
+    )",
+                         "wait idle\n", {{OptionKey::SPEED, 0}, {OptionKey::FONTSMTH, 1}}, false,
+                         withFile ? std::function<void(const GameFolder&)>(writeCache) : nullptr);
+    ASSERT_EQ(r->run.exitCode, 0) << r->run.failure;
+    // The white text pixels (CCOLOR's default text colour at full alpha) and their bounding box.
+    const auto& p = *r->run.platform;
+    int count = 0, left = 800, top = 600, right = -1, bottom = -1;
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            if (p.LastFrame()[static_cast<size_t>(y + kMenuBarHeight) * 800 + x] != 0xFFFFFFFFu) continue;
+            ++count;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    ASSERT_GT(count, 0) << "the character was drawn";
+    const bool solidSquare = count == 24 * 24 && right - left == 23 && bottom - top == 23;
+    EXPECT_EQ(solidSquare, withFile) << count << " white pixels in " << left << "," << top << " .. " << right
+                                     << "," << bottom;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FontCacheFile, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Present" : "Missing"; });
 
 // ---------------------------------------------------------------------------------------------------
 

@@ -240,6 +240,102 @@ INSTANTIATE_TEST_SUITE_P(PictureScenes, ClickDuringCrossFade,
                          ::testing::Values(ClickCase{1, true}, ClickCase{0, false}),
                          [](const auto& info) { return "WaitKind" + std::to_string(info.param.waitKind); });
 
+// The fade-in of a rebuilt scene ends at a click, whichever instruction rebuilt it.
+struct RevealCase {
+    const char* name;
+    const char* instruction;
+};
+class ClickDuringReveal : public ::testing::TestWithParam<RevealCase> {};
+
+TEST_P(ClickDuringReveal, CutsItShortAndLeavesTheNewSceneShown) {
+    SceneRun r = RunPictures(R"(
+    bg      "BG1", 0, 0, 800, 600, 0, 0, v1
+    )" + std::string(GetParam().instruction) +
+                                 R"(   ; 20 steps of 50 ms
+    stoppoint
+)",
+                             100, "wait 500\nclick 400 300\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const auto events = r.run.Events("transition");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["kind"], "reveal");
+    EXPECT_EQ(events[0]["steps"], 20);
+    EXPECT_EQ(events[0]["cutShort"], true);
+    EXPECT_LT(events[0]["ran"].get<int>(), 20);
+    ASSERT_FALSE(r.state.is_null());
+    EXPECT_EQ(r.state["renderer"]["layers"][0]["name"], "CG\\BG2");
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureScenes, ClickDuringReveal,
+                         ::testing::Values(RevealCase{"Background", "bgrebuild \"BG2\", 10"},
+                                           RevealCase{"BackgroundAndCharacter",
+                                                      "bgchrebuild \"BG2\", \"CH1\", 10"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Losing the focus ends a running transition whatever its wait kind: the rest of it is not drawn.
+class FocusLostDuringCrossFade : public ::testing::TestWithParam<int> {};
+
+TEST_P(FocusLostDuringCrossFade, EndsItAtOnceWithTheNewBackgroundShown) {
+    SceneRun r = RunPictures(R"(
+    bg      "BG1", 0, 0, 800, 600, 0, 0, v1
+    bg      "BG2", 0, 0, 800, 600, 10, )" +
+                                 std::to_string(GetParam()) + R"(, v1   ; 20 steps of 50 ms
+    stoppoint
+)",
+                             100, "wait 500\nfocus off\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const auto events = r.run.Events("transition");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["steps"], 20);
+    EXPECT_LT(events[0]["ran"].get<int>(), 20);
+    EXPECT_LE(events[0]["t"].get<int64_t>(), 500 + 50) << "no step after the one the focus went in";
+    ASSERT_FALSE(r.state.is_null());
+    EXPECT_EQ(r.state["renderer"]["layers"][0]["name"], "CG\\BG2");
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureScenes, FocusLostDuringCrossFade, ::testing::Values(0, 1),
+                         [](const auto& info) { return "WaitKind" + std::to_string(info.param); });
+
+TEST(PictureScenes, ACharacterAlreadyShownEntersAgainAtItsEntryPosition) {
+    // Only the make-room count passes over shown names: the entrance itself loads every given name.
+    SceneRun r = RunPictures(R"(
+    bgchshow "BG1", "CH1", 0, 0, v1
+    enter1  "CH1", 5, 10, 0
+    stoppoint
+)");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    ASSERT_FALSE(r.state.is_null());
+    std::vector<int> xs;
+    for (int layer = 1; layer <= 3; ++layer) {
+        const auto& slot = r.state["renderer"]["layers"][layer];
+        if (slot["name"] == "CG\\CH1") xs.push_back(slot["x"].get<int>());
+    }
+    ASSERT_EQ(xs.size(), 2u) << r.state["renderer"]["layers"].dump();
+    EXPECT_NE(xs[0], xs[1]);
+    const auto widen = r.run.Events("transition");
+    ASSERT_FALSE(widen.empty());
+    EXPECT_EQ(widen.back()["kind"], "widen");
+    EXPECT_EQ(widen.back()["ran"], 20);
+}
+
+TEST(PictureScenes, ASwitchOfTheDisplayModePutsTheBackgroundAtTheBackgroundRectangle) {
+    // The background position changes without a redraw; the rebuild after Alt+Enter places the
+    // background there, as a pan would have.
+    SceneRun r = RunPictures(R"(
+    bg      "BG1", 0, 0, 800, 600, 0, 0, v1
+    bgpos   -100, -50
+    stoppoint
+)",
+                             100, "wait idle\nkey Alt+Return\nwait 100\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    ASSERT_FALSE(r.run.Events("fullscreen").empty());
+    ASSERT_FALSE(r.state.is_null());
+    const auto& bg = r.state["renderer"]["layers"][0];
+    EXPECT_EQ(bg["name"], "CG\\BG1");
+    EXPECT_EQ(bg["x"], -100);
+    EXPECT_EQ(bg["y"], -50);
+}
+
 TEST(PictureScenes, FastForwardShowsTheBackgroundWithoutATransition) {
     // The skip command (32920) turns the message's page end into skip mode; the background instruction
     // that follows then passes duration 0 and no cross-fade runs.

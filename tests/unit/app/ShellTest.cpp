@@ -4,9 +4,13 @@
 #include "app/Input.h"
 #include "app/Accelerators.h"
 #include "core/Menu.h"
+#include "core/MessageMode.h"
+#include "core/Settings.h"
+#include "core/ShellState.h"
 #include "app/Shell.h"
 #include "platform/Trace.h"
 #include "support/EngineFixture.h"
+#include "unit/app/WindowedEngine.h"
 
 namespace tsumugi::test {
 namespace {
@@ -133,6 +137,56 @@ TEST_F(ShellTest, DeactivationParksTheRedrawStepAndActivationRestartsIt) {
     EXPECT_EQ(g_WindowActive, 1);
     EXPECT_EQ(g_TimerStep, STEP_REDRAW);
 }
+
+// In a window with its game area, so that the pointer lies inside it.
+class ClickActivation : public WindowedEngine {};
+
+TEST_F(ClickActivation, TheClickThatActivatesTheWindowIsSwallowedAndTheNextOneCounts) {
+    SetAppState(APPSTATE_IDLE);
+    m_platform->SetCursorPos(400, 300);
+    const intptr_t at = platform::MakePointParam(400, 300);
+    MainWndProc(platform::msg::Activate, platform::ActivateClickActive, 0);
+    EXPECT_EQ(g_ClickActivated, 1);
+    MainWndProc(platform::msg::LButtonDown, platform::MouseKeyLeft, at);
+    EXPECT_EQ(g_ClickPending, 0) << "the activating press does not count";
+    MainWndProc(platform::msg::LButtonUp, 0, at);
+    EXPECT_EQ(g_ClickActivated, 0);
+    MainWndProc(platform::msg::LButtonDown, platform::MouseKeyLeft, at);
+    EXPECT_EQ(g_ClickPending, 1) << "the next press is a click again";
+}
+
+TEST_F(ClickActivation, ActivationWithoutAClickSwallowsNothing) {
+    SetAppState(APPSTATE_IDLE);
+    MainWndProc(platform::msg::Activate, platform::ActivateActive, 0);
+    MainWndProc(platform::msg::LButtonDown, platform::MouseKeyLeft, platform::MakePointParam(400, 300));
+    EXPECT_EQ(g_ClickPending, 1);
+}
+
+// A repeated press of the held skip key arms held skip like the first press, so that a key held from
+// an unread page on starts skipping at the next read one; on an unread message neither press does.
+struct SkipRepeatCase {
+    const char* name;
+    uint8_t read;
+    uint8_t heldSkip;
+};
+class SkipKeyRepeat : public EngineFixture, public ::testing::WithParamInterface<SkipRepeatCase> {};
+
+TEST_P(SkipKeyRepeat, ArmsHeldSkipOnlyWhereTheMessageMayBeSkipped) {
+    SetAppState(APPSTATE_IDLE);
+    g_RunMessageLoop = 1;
+    g_ScriptBusy = 0;
+    g_MessageRead = GetParam().read;
+    MainWndProc(platform::msg::KeyDown, static_cast<uintptr_t>(Option(OptionKey::SKIPKEY)),
+                1 | platform::KeyFlagWasDown);
+    EXPECT_EQ(g_HeldSkip, GetParam().heldSkip);
+    g_HeldSkip = 0;
+    g_MessageRead = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SkipKeyRepeat,
+                         ::testing::Values(SkipRepeatCase{"ReadMessage", 1, 2},
+                                           SkipRepeatCase{"UnreadMessage", 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, DraggingTheWindowParksTheStepUntilTheDragEnds) {
     SetAppState(APPSTATE_IDLE);

@@ -7,11 +7,13 @@
 #include <fstream>
 #include <vector>
 
+#include "core/MessageMode.h"
 #include "core/Settings.h"
 #include "gfx/BmpImage.h"
 #include "gfx/LayerLoad.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/Renderer.h"
+#include "gfx/TransitionRun.h"
 #include "gfx/Transitions.h"
 #include "lib/BmpPicture.h"
 #include "lib/IafWriter.h"
@@ -233,6 +235,52 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShakeCase{"Horizontal", 0, {{-4, 0}, {0, 0}, {4, 0}, {-4, 0}, {0, 0}, {4, 0}, {0, 0}}},
                       ShakeCase{"Vertical", 1, {{0, -4}, {0, 0}, {0, 4}, {0, -4}, {0, 0}, {0, 4}, {0, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------------
+
+// "CG/ANIM.IAF": three backgrounds back to back, red, green and blue.
+void WriteAnimation() {
+    std::ofstream out("CG/ANIM.IAF", std::ios::binary);
+    for (uint32_t colour : {kBgRed, kBgGreen, kBgBlue}) {
+        const auto record =
+            tool::MakeIafRecord(tool::MakeBmpPicture(tool::SolidArgb(800, 600, colour), false),
+                                {0, 0, 400, 0}, tool::PackMethod::RunLength);
+        ASSERT_TRUE(record.has_value());
+        out.write(reinterpret_cast<const char*>(record->data()),
+                  static_cast<std::streamsize>(record->size()));
+    }
+}
+
+TEST_F(TransitionTest, AnimationFrameIIsHeldUntilStartPlusITimesTheFrameTime) {
+    WriteAnimation();
+    std::vector<std::pair<uint32_t, uint32_t>> frames;  // (time, colour) of each frame drawn
+    Probe([&] { frames.emplace_back(m_platform->TimeMs(), Pixel(400, 300)); });
+    const uint32_t start = m_platform->TimeMs();
+    PlayBackgroundAnimation("CG\\ANIM", 3, 100);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0], std::make_pair(start, kBgRed));
+    // Frame 1 comes right after frame 0 (its deadline, start + 100, has not passed) and is held until
+    // start + 100, when frame 2 comes.
+    EXPECT_EQ(frames[1].second, kBgGreen);
+    EXPECT_LT(frames[1].first, start + 100);
+    EXPECT_EQ(frames[2], std::make_pair(start + 100, kBgBlue));
+    EXPECT_EQ(m_platform->TimeMs() - start, 200u) << "three frames of 100 ms take 200 ms";
+}
+
+TEST_F(TransitionTest, FastForwardEndsTheAnimationAndStopsItsVoiceAsAClickDoes) {
+    WriteAnimation();
+    int voiceStops = 0;
+    g_TransitionSoundHooks.stopVoiceUnlessKept = [&] { ++voiceStops; };
+    int drawn = 0;
+    Probe([&] {
+        if (++drawn == 2) g_MessageMode = 1;  // skip mode starts during frame 1
+    });
+    PlayBackgroundAnimation("CG\\ANIM", 3, 100);
+    g_TransitionSoundHooks.stopVoiceUnlessKept = nullptr;
+    g_MessageMode = 0;
+    EXPECT_EQ(drawn, 2);
+    EXPECT_EQ(voiceStops, 1);
+}
 
 }  // namespace
 }  // namespace tsumugi::test

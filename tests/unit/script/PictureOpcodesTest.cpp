@@ -5,6 +5,9 @@
 // layout tables, the seen marks, and the rejected indices.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "core/Settings.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/LayerRecord.h"
@@ -14,6 +17,7 @@
 #include "core/LayoutTables.h"
 #include "core/ScenarioState.h"
 #include "core/MessageMode.h"
+#include "core/RewindHistory.h"
 #include "text/PageText.h"
 #include "unit/script/ScriptFixture.h"
 
@@ -249,6 +253,23 @@ TEST_F(PictureOpcodes, ShownPicturesOnTheEventListAreMarkedSeenOnce) {
     )",
            1);
     EXPECT_FALSE(IsPictureSeen(1));
+}
+
+TEST_F(PictureOpcodes, APageStateOfTheRewindHistoryCarriesTheSceneItIsShownOver) {
+    RunAll(R"(
+        bgchshow "BG1", "CH1", 0, 0, v1
+        msg      "N0", "一", "M"
+    )",
+           2);
+    const RewindRecord& page = RewindRecordAt(39);
+    ASSERT_EQ(page.kind, 0) << "a page state";
+    auto field = [&](size_t at) {
+        const char* p = reinterpret_cast<const char*>(page.scene + at);
+        return std::string(p, strnlen(p, 16));
+    };
+    EXPECT_EQ(field(0), "BG1");
+    EXPECT_EQ(field(16) + field(32) + field(48), std::string("NULL") + "CH1" + "NULL")
+        << "the character stands in the centre record";
 }
 
 }  // namespace

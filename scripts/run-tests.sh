@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test once in the clang AddressSanitizer +
 # UndefinedBehaviorSanitizer build (the `asan` preset, which also links the libFuzzer targets) and runs
-# each fuzz target for a short while (TSUMUGI_FUZZ_SECONDS, default 10); then builds the optimised build
-# (the `default` preset: the demo, the tools and the benchmarks) and runs its tests too.  Compiled
-# objects are kept by ccache outside the checkout, so a second run, even from another clone, is quick.
+# each fuzz target for a short while (TSUMUGI_FUZZ_SECONDS, default 10); then compiles the optimised
+# build (the `release` preset: the default build's engine, tools, demo and benchmarks, without the tests,
+# which have just run).  Compiled objects are kept by ccache outside the checkout, so a second run, even
+# from another clone, is quick.
 # Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,31 +12,23 @@ cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
 
-run_ctest() {  # run_ctest PRESET: a fresh set of reports, then the preset's tests
-    local dir=build
-    [ "$1" = default ] || dir="build-$1"
-    rm -rf "$dir/test-results"
-    ctest --preset "$1" -j"$jobs"
-}
-
 echo "=== asan: configure and build"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -- -j"$jobs"
 echo "=== asan: test"
-run_ctest asan
+rm -rf build-asan/test-results
+ctest --preset asan -j"$jobs"
 echo "=== fuzz targets, ${TSUMUGI_FUZZ_SECONDS:-10} s each"
 ./scripts/fuzz.sh "${TSUMUGI_FUZZ_SECONDS:-10}"
 
-echo "=== default: configure and build"
-cmake --preset default >/dev/null
-cmake --build --preset default -- -j"$jobs"
-echo "=== default: test"
-run_ctest default
+echo "=== release: configure and build the optimised engine, tools, demo and benchmarks"
+cmake --preset release >/dev/null
+cmake --build --preset release -- -j"$jobs"
 
 ccache --show-stats 2>/dev/null | grep -iE "^ *(hits|misses)" || true
 echo "=== all tests passed"
-# One closing line: the test cases both builds ran (each shard writes a gtest XML report).
-python3 - build-asan/test-results build/test-results <<'PY'
+# One closing line: the test cases that ran (each shard writes a gtest XML report).
+python3 - build-asan/test-results <<'PY'
 import glob, sys, xml.etree.ElementTree as ET
 passed = failed = skipped = 0
 for folder in sys.argv[1:]:

@@ -12,21 +12,21 @@ cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
 
-echo "=== asan: configure and build"
+echo "=== asan: configure and build (at ${SECONDS} s)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -- -j"$jobs"
-echo "=== asan: test"
+echo "=== asan: test (at ${SECONDS} s)"
 rm -rf build-asan/test-results
 ctest --preset asan -j"$jobs"
-echo "=== fuzz targets, ${TSUMUGI_FUZZ_SECONDS:-10} s each"
+echo "=== fuzz targets, ${TSUMUGI_FUZZ_SECONDS:-10} s each (at ${SECONDS} s)"
 ./scripts/fuzz.sh "${TSUMUGI_FUZZ_SECONDS:-10}"
 
-echo "=== release: configure and build the optimised engine, tools, demo and benchmarks"
+echo "=== release: configure and build the optimised engine, tools, demo and benchmarks (at ${SECONDS} s)"
 cmake --preset release >/dev/null
 cmake --build --preset release -- -j"$jobs"
 
 ccache --show-stats 2>/dev/null | grep -iE "^ *(hits|misses)" || true
-echo "=== all tests passed"
+echo "=== all tests passed (at ${SECONDS} s)"
 # One closing line: the test cases that ran (each shard writes a gtest XML report).
 python3 - build-asan/test-results <<'PY'
 import glob, sys, xml.etree.ElementTree as ET

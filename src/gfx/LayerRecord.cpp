@@ -61,7 +61,7 @@ void RegisterLayerState() {
 void SetFieldText(char* field, size_t size, std::string_view text) {
     if (size == 0) return;
     const size_t n = std::min(text.size(), size - 1);
-    std::memcpy(field, text.data(), n);
+    if (n != 0) std::memcpy(field, text.data(), n);
     std::memset(field + n, 0, size - n);
 }
 

@@ -35,7 +35,8 @@ std::string_view ScenarioName(std::string_view picture) {
 
 void PutName(uint8_t* p, size_t size, std::string_view name) {
     std::memset(p, 0, size);
-    if (name.size() >= size) return;  // does not fit: left empty rather than cut into another name
+    // A name that does not fit is left empty rather than cut into another name; an empty one has no bytes.
+    if (name.empty() || name.size() >= size) return;
     std::memcpy(p, name.data(), name.size());
 }
 

@@ -286,11 +286,9 @@ std::optional<PictureLoad> PictureStore::FromMaskedArchive(const MaskedArchive& 
         Problem(name, std::string("names a mask entry of ") + archiveName + ", not a picture");
         return std::nullopt;
     }
+    // A picture with no mask entry before it takes entry 0 as its mask entry, read in the mask layout;
+    // when entry 0 is a plain picture its block does not read as a mask and is reported as damaged below.
     const size_t maskIndex = archive.MaskEntryFor(index);
-    if (!archive.IsMaskEntry(maskIndex)) {
-        Problem(name, std::string("has no mask entry before it in ") + archiveName);
-        return std::nullopt;
-    }
 
     // The colour image, cached under the whole name.
     size_t colourSize = 0;

@@ -216,6 +216,7 @@ struct EntryZeroCase {
     std::vector<std::pair<std::string, bool>> entries;  // name, is a mask entry
     const char* load;
     bool substitute;
+    bool plainFlagOnEntryZero = false;  // entry 0 is written as a mask, then its mask bit is cleared
 };
 
 class EntryZeroRule : public testing::TestWithParam<EntryZeroCase> {};
@@ -235,7 +236,9 @@ TEST_P(EntryZeroRule, PicturesWithoutAMaskEntryBeforeThemUseEntryZero) {
                 writer.AddPicture(name, tool::MakeColourBmp(Solid(4, 4, kCyan)), PackMethod::Lzss, error));
         }
     }
-    folder.Write("CG/ST.CGF", writer.Build());
+    std::vector<uint8_t> bytes = writer.Build();
+    if (c.plainFlagOnEntryZero) bytes.at(4 + kMaskedNameBytes + 3) &= 0x7F;
+    folder.Write("CG/ST.CGF", bytes);
     QuietStore q;
     const PictureLoad load = q.store.LoadPicture(std::string("CG\\") + c.load);
     const ArgbImage pixels = PixelsOf(q.store.DecodeBuffer(), load);
@@ -243,8 +246,8 @@ TEST_P(EntryZeroRule, PicturesWithoutAMaskEntryBeforeThemUseEntryZero) {
         EXPECT_EQ(load.origin, PictureOrigin::Substitute);
         EXPECT_EQ(pixels.At(0, 0), kMagenta);  // standing pictures ("C...") get sdummy.iaf
         EXPECT_FALSE(q.problems.empty());
-        EXPECT_EQ(q.store.Cache().Find(std::string("CG\\") + c.load), -1)
-            << "a damaged picture is not cached";
+        // A damaged picture is not cached as a whole: the next load meets the same fault again.
+        EXPECT_EQ(q.store.LoadPicture(std::string("CG\\") + c.load).origin, PictureOrigin::Substitute);
     } else {
         EXPECT_EQ(load.origin, PictureOrigin::StArchive);
         EXPECT_EQ(load.numbers, (PictureNumbers{11, 12, 400, 0}));
@@ -257,8 +260,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The mask entry 0 serves every picture up to the next mask entry.
         EntryZeroCase{"MaskAtZero", {{"CM", true}, {"C1", false}, {"C2", false}}, "C2", false},
-        // The first entry is a picture with no mask entry before it: entry 0 is that picture itself,
-        // whose data is no mask; the picture is refused rather than read as garbage.
+        // Pictures with no mask entry before them read entry 0 in the mask layout.  Here entry 0 holds a
+        // mask block but is not flagged as a mask entry: C1 takes its mask and numbers from it.
+        EntryZeroCase{"UnflaggedMaskAtZero", {{"C0", true}, {"C1", false}}, "C1", false, true},
+        // Entry 0 is a plain picture: its colour block does not read as a mask, so the picture is
+        // reported as damaged and replaced rather than drawn from garbage.
         EntryZeroCase{"PictureAtZero", {{"C0", false}, {"CM", true}, {"C1", false}}, "C0", true},
         EntryZeroCase{"SecondPictureBeforeAnyMask", {{"C0", false}, {"C1", false}, {"CM", true}}, "C1", true},
         // A mask entry is no picture.

@@ -76,20 +76,20 @@ void GlyphCacheSet::Clear() {
 
 void GlyphCacheSet::Load(std::span<const uint8_t> file) {
     Clear();
+    // The whole layout is read over zeros, so a short file leaves its unread part zero: a record cut off
+    // before its code bytes never matches, and a whole record whose bitmap is cut off draws blank.
+    std::vector<uint8_t> whole(kFontCacheFileBytes, 0);
+    std::memcpy(whole.data(), file.data(), std::min(file.size(), whole.size()));
     const size_t tableBytes = GLYPH_CACHE_SIZE * kGlyphCacheEntryBytes;
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        const size_t record = i * kGlyphCacheEntryBytes;
-        const size_t bitmap = tableBytes + i * kGlyphBitmapBytes;
-        // An entry is taken only with its whole record and its whole bitmap: a glyph whose bitmap is
-        // cut off would show as a blank or half-drawn character for every later hit.
-        if (bitmap + kGlyphBitmapBytes > file.size()) break;
-        const uint8_t* p = file.data() + record;
+        const uint8_t* p = whole.data() + i * kGlyphCacheEntryBytes;
         GlyphCacheEntry& e = m_entries[i];
         e.hits = le::ReadS32(p);
         e.height = le::ReadS32(p + 4);
         e.length = le::ReadS32(p + 8);
         std::memcpy(e.code.data(), p + 12, 4);
-        std::memcpy(Bitmap(static_cast<int>(i)).data(), file.data() + bitmap, kGlyphBitmapBytes);
+        std::memcpy(Bitmap(static_cast<int>(i)).data(), whole.data() + tableBytes + i * kGlyphBitmapBytes,
+                    kGlyphBitmapBytes);
     }
     m_count = GLYPH_CACHE_SIZE;
 }

@@ -85,7 +85,8 @@ TSUMUGI_TOOL_COMMAND(
 TSUMUGI_TOOL_COMMAND("dumpfontcache", "list the glyphs of a font cache file",
                      "Lists the records of a font cache file as the engine reads it: index, hit count, cell\n"
                      "height, code length, Shift-JIS bytes, the character and the bounding box of its ink.\n"
-                     "A short file is reported, and its records without a whole bitmap are read as empty.\n"
+                     "A short file is reported; its unread part is read as zeros, as the engine does (a "
+                     "cut-off bitmap draws blank).\n"
                      "With --glyphs each glyph's cell is drawn below its line.",
                      "example: tsumugi-tool dumpfontcache --glyphs game/FCASH00.FNT", DefineDumpFontCache);
 

@@ -147,7 +147,8 @@ std::string DescribeFontCache(std::span<const uint8_t> file, bool glyphs) {
     char line[160];
     if (file.size() < kFontCacheFileBytes) {
         std::snprintf(line, sizeof line,
-                      "short file: %zu of %zu bytes; records without their whole bitmap are read as empty\n",
+                      "short file: %zu of %zu bytes; the unread part is read as zeros, so a cut-off bitmap "
+                      "draws blank\n",
                       file.size(), kFontCacheFileBytes);
         s += line;
     } else if (file.size() > kFontCacheFileBytes) {

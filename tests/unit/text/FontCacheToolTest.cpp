@@ -128,7 +128,9 @@ TEST(FontCacheCommandsTest, MakesListsAndReportsDamage) {
     const ToolRun shortList = RunTool(dir, {"dumpfontcache", dir.PathOf("short.fnt")});
     ASSERT_EQ(shortList.exitCode, 0) << shortList.err;
     EXPECT_NE(shortList.out.find("short file: 9226 of 532480 bytes"), std::string::npos) << shortList.out;
-    EXPECT_NE(shortList.out.find("1 of 512 records in use"), std::string::npos) << shortList.out;
+    // Both records are whole; the second glyph's bitmap is cut off, so it is listed without ink.
+    EXPECT_NE(shortList.out.find("2 of 512 records in use"), std::string::npos) << shortList.out;
+    EXPECT_NE(shortList.out.find("82A2  い  none"), std::string::npos) << shortList.out;
 
     for (const char* command : {"mkfontcache", "dumpfontcache"}) {
         const ToolRun help = RunTool(dir, {command, "--help"});

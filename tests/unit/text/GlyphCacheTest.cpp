@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -136,8 +137,7 @@ Bytes SampleFile() {
 
 struct FileCase {
     const char* name;
-    size_t size;          // bytes of the sample file kept (more: zeros appended)
-    int entriesSupplied;  // leading entries the file holds whole
+    size_t size;  // bytes of the sample file kept (more: zeros appended)
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) {
@@ -146,7 +146,9 @@ void PrintTo(const FileCase& c, std::ostream* os) {
 
 class FontCacheFileTest : public testing::TestWithParam<FileCase> {};
 
-TEST_P(FontCacheFileTest, SuppliesOnlyWholeEntries) {
+// The file is read over a zeroed layout: an entry matches when its whole record was read, and its
+// bitmap holds what the file had of it, zero beyond (a cut-off bitmap draws blank or half-drawn).
+TEST_P(FontCacheFileTest, ReadsTheLayoutOverZeros) {
     const FileCase& c = GetParam();
     Bytes file = SampleFile();
     ASSERT_EQ(file.size(), kFontCacheFileBytes);
@@ -155,25 +157,45 @@ TEST_P(FontCacheFileTest, SuppliesOnlyWholeEntries) {
     set->Load(file);
     EXPECT_EQ(set->Count(), GLYPH_CACHE_SIZE);
     for (int i = 0; i < GLYPH_CACHE_SIZE; ++i) {
+        const size_t recordStart = static_cast<size_t>(i) * kGlyphCacheEntryBytes;
+        const size_t bitmapStart = GLYPH_CACHE_SIZE * kGlyphCacheEntryBytes + i * kGlyphBitmapBytes;
         const int at = set->Lookup(CodeOf(i), 24);
-        if (i < c.entriesSupplied) {
+        if (recordStart + kGlyphCacheEntryBytes <= c.size) {
             ASSERT_EQ(at, i);
             EXPECT_EQ(set->Entry(i).hits, 7 + i);
-            EXPECT_EQ(set->Bitmap(i)[0], static_cast<uint8_t>(i + 1));
         } else {
-            ASSERT_EQ(at, -1) << "entry " << i << " is not in the file whole";
-            EXPECT_EQ(set->Entry(i), GlyphCacheEntry{});
-            EXPECT_EQ(set->Bitmap(i)[0], 0);
+            ASSERT_EQ(at, -1) << "entry " << i << " has no whole record in the file";
+            if (recordStart >= c.size) {
+                EXPECT_EQ(set->Entry(i), GlyphCacheEntry{});
+            }
         }
+        EXPECT_EQ(set->Bitmap(i)[0], bitmapStart < c.size ? static_cast<uint8_t>(i + 1) : 0) << "entry " << i;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FontCacheFileTest,
-                         testing::Values(FileCase{"Whole", kFontCacheFileBytes, GLYPH_CACHE_SIZE},
-                                         FileCase{"LongerThanTheLayout", kFontCacheFileBytes + 4096,
-                                                  GLYPH_CACHE_SIZE},
-                                         FileCase{"CutInsideTheFourthBitmap", 8192 + 3 * 1024 + 500, 3},
-                                         FileCase{"CutInsideTheRecords", 4000, 0}, FileCase{"Empty", 0, 0}));
+                         testing::Values(FileCase{"Whole", kFontCacheFileBytes},
+                                         FileCase{"LongerThanTheLayout", kFontCacheFileBytes + 4096},
+                                         FileCase{"CutInsideTheFourthBitmap", 8192 + 3 * 1024 + 500},
+                                         FileCase{"CutAfterTheRecords", 8192},
+                                         FileCase{"CutBetweenRecords", 4000},
+                                         FileCase{"CutInsideARecord", 4008}, FileCase{"Empty", 0}));
+
+TEST(FontCacheFileTest, AWholeRecordWhoseBitmapIsCutOffDrawsBlank) {
+    Bytes file = SampleFile();
+    file.resize(8192 + 3 * 1024 + 500);
+    auto set = std::make_unique<GlyphCacheSet>();
+    set->Load(file);
+    const int at = set->Lookup(CodeOf(3), 24);
+    ASSERT_EQ(at, 3);
+    const GlyphBitmap& b = set->Bitmap(at);
+    EXPECT_EQ(b[0], 4);
+    EXPECT_TRUE(std::all_of(b.begin() + 500, b.end(), [](uint8_t v) { return v == 0; }));
+    const int later = set->Lookup(CodeOf(200), 24);
+    ASSERT_EQ(later, 200);
+    EXPECT_TRUE(
+        std::all_of(set->Bitmap(later).begin(), set->Bitmap(later).end(), [](uint8_t v) { return v == 0; }));
+}
 
 TEST(LoadFontCacheTest, ReadsEachSetFromItsFileAndLeavesAMissingOneEmpty) {
     test::TempDir dir(test::TempDir::Enter::Yes);

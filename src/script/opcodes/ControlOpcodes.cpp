@@ -13,7 +13,7 @@
 #include "script/Condition.h"
 #include "script/OpcodeDispatch.h"
 #include "script/ReturnToStart.h"
-#include "core/RewindHistory.h"
+#include "script/BranchRecord.h"
 #include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
@@ -53,7 +53,7 @@ OpcodeResult Call(const Instruction& ins) {
         return OpcodeResult::Continue;
     }
     if (!CallScript(target)) return OpcodeResult::Continue;
-    AppendRewindRecord(target, REWIND_CALL);
+    AppendBranchRecord(target, REWIND_CALL);
     return OpcodeResult::Continue;
 }
 
@@ -76,7 +76,7 @@ OpcodeResult Return(const Instruction& ins) {
     const uint32_t faultsBefore = ScriptFaultCount();
     const uint8_t depth = g_CallDepth;
     ReturnScript();
-    if (ScriptFaultCount() == faultsBefore) AppendRewindRecord(g_CallStack[depth - 1], REWIND_RETURN);
+    if (ScriptFaultCount() == faultsBefore) AppendBranchRecord(g_CallStack[depth - 1], REWIND_RETURN);
     return OpcodeResult::Continue;
 }
 
@@ -115,7 +115,7 @@ OpcodeResult If(const Instruction& ins) {
     if (record) {
         ConsumeReplayRecord();
     } else {
-        AppendRewindRecord(g_Pc, REWIND_CONDITION, result);
+        AppendBranchRecord(g_Pc, REWIND_CONDITION, result);
     }
     return OpcodeResult::Continue;
 }
@@ -138,7 +138,7 @@ OpcodeResult ComputedJump(const Instruction& ins) {
     if (record) {
         ConsumeReplayRecord();
     } else {
-        AppendRewindRecord(g_Pc, REWIND_COMPUTED_JUMP, static_cast<int32_t>(k));
+        AppendBranchRecord(g_Pc, REWIND_COMPUTED_JUMP, static_cast<int32_t>(k));
     }
     return OpcodeResult::Continue;
 }

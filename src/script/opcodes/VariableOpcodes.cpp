@@ -9,7 +9,7 @@
 #include "platform/Trace.h"
 #include "save/GlobalFlags.h"
 #include "script/OpcodeDispatch.h"
-#include "core/RewindHistory.h"
+#include "script/BranchRecord.h"
 #include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
@@ -83,7 +83,7 @@ OpcodeResult RandomNumber(const Instruction& ins) {
     }
     const int32_t value = Random(ins.ops.Word(0)) + 1;
     v = static_cast<uint16_t>(value);
-    AppendRewindRecord(g_Pc, static_cast<int8_t>(value));
+    AppendBranchRecord(g_Pc, static_cast<int8_t>(value));
     return OpcodeResult::Continue;
 }
 
@@ -167,7 +167,7 @@ OpcodeResult VisitCount(const Instruction& ins) {
         count = g_VisitCounts[message];
     }
     v = static_cast<uint16_t>(count);
-    AppendRewindRecord(g_Pc, static_cast<int8_t>(static_cast<uint8_t>((count & 0xFF) + REWIND_VISIT_BASE)));
+    AppendBranchRecord(g_Pc, static_cast<int8_t>(static_cast<uint8_t>((count & 0xFF) + REWIND_VISIT_BASE)));
     return OpcodeResult::Continue;
 }
 

@@ -8,16 +8,16 @@
 #include <cstring>
 #include <string>
 
+#include "core/GameDefinition.h"
+#include "core/LayoutTables.h"
+#include "core/MessageMode.h"
+#include "core/RewindHistory.h"
+#include "core/ScenarioState.h"
 #include "core/Settings.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/LayerRecord.h"
 #include "gfx/Renderer.h"
 #include "save/SeenPictures.h"
-#include "core/GameDefinition.h"
-#include "core/LayoutTables.h"
-#include "core/ScenarioState.h"
-#include "core/MessageMode.h"
-#include "core/RewindHistory.h"
 #include "text/PageText.h"
 #include "unit/script/ScriptFixture.h"
 
@@ -255,22 +255,41 @@ TEST_F(PictureOpcodes, ShownPicturesOnTheEventListAreMarkedSeenOnce) {
     EXPECT_FALSE(IsPictureSeen(1));
 }
 
-TEST_F(PictureOpcodes, APageStateOfTheRewindHistoryCarriesTheSceneItIsShownOver) {
-    RunAll(R"(
-        bgchshow "BG1", "CH1", 0, 0, v1
-        msg      "N0", "一", "M"
-    )",
-           2);
-    const RewindRecord& page = RewindRecordAt(39);
-    ASSERT_EQ(page.kind, 0) << "a page state";
+struct SceneRecordCase {
+    const char* name;
+    const char* instruction;  // run after the scene is shown; it appends the newest rewind record
+    int8_t kind;
+};
+
+void PrintTo(const SceneRecordCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SceneRecords : public PictureOpcodes, public testing::WithParamInterface<SceneRecordCase> {};
+
+// Page states and branch records alike carry the scene they were taken over, so a rewind that stops at
+// any of them shows that scene again.
+TEST_P(SceneRecords, TheNewestRecordCarriesTheSceneShown) {
+    const SceneRecordCase& c = GetParam();
+    RunAll(std::string("bgchshow \"BG1\", \"CH1\", 0, 0, v1\n") + c.instruction + "\n", 2);
+    const RewindRecord& record = RewindRecordAt(39);
+    ASSERT_EQ(record.kind, c.kind);
     auto field = [&](size_t at) {
-        const char* p = reinterpret_cast<const char*>(page.scene + at);
+        const char* p = reinterpret_cast<const char*>(record.scene + at);
         return std::string(p, strnlen(p, 16));
     };
     EXPECT_EQ(field(0), "BG1");
     EXPECT_EQ(field(16) + field(32) + field(48), std::string("NULL") + "CH1" + "NULL")
         << "the character stands in the centre record";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, SceneRecords,
+    testing::Values(SceneRecordCase{"PageState", "msg \"N0\", \"一\", \"M\"", 0},
+                    SceneRecordCase{"Condition", "if v20 == 0\njump after\nafter:\nset v2, 1", REWIND_CONDITION},
+                    SceneRecordCase{"VisitCounter", "visits 3, v13", static_cast<int8_t>(REWIND_VISIT_BASE)},
+                    SceneRecordCase{"Random", "random 1, v12", 1}),
+    [](const testing::TestParamInfo<SceneRecordCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tsumugi::test

@@ -286,7 +286,8 @@ TEST_P(SceneRecords, TheNewestRecordCarriesTheSceneShown) {
 INSTANTIATE_TEST_SUITE_P(
     Records, SceneRecords,
     testing::Values(SceneRecordCase{"PageState", "msg \"N0\", \"一\", \"M\"", 0},
-                    SceneRecordCase{"Condition", "if v20 == 0\njump after\nafter:\nset v2, 1", REWIND_CONDITION},
+                    SceneRecordCase{"Condition", "if v20 == 0\njump after\nafter:\nset v2, 1",
+                                    REWIND_CONDITION},
                     SceneRecordCase{"VisitCounter", "visits 3, v13", static_cast<int8_t>(REWIND_VISIT_BASE)},
                     SceneRecordCase{"Random", "random 1, v12", 1}),
     [](const testing::TestParamInfo<SceneRecordCase>& info) { return std::string(info.param.name); });

@@ -10,6 +10,8 @@
 #include "core/WaitState.h"
 #include "gfx/Renderer.h"
 #include "platform/Trace.h"
+#include "sound/SoundEndNotice.h"
+#include "sound/SoundTimer.h"
 #include "core/GameDefinition.h"
 
 namespace tsumugi {
@@ -177,7 +179,10 @@ intptr_t MainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
             if ((wParam & 0xFFF0) == platform::SysCommandClose) return OnCloseRequest();
             return 0;
         case msg::Timer:
-            TimerTick();
+            if (wParam == kSoundTimerId)
+                SoundTimerTick();
+            else
+                TimerTick();
             return 0;
         case msg::InitMenuPopup:
             g_PopupOpen = 1;
@@ -206,6 +211,9 @@ intptr_t MainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
         case msg::MButtonUp:
         case msg::MouseWheel:
             OnMouseMessage(message, wParam, lParam);
+            return 0;
+        case WM_DSOUND_END:
+            if (wParam == kDsoundEndWParam) OnSoundEnded(static_cast<int>(lParam));
             return 0;
         default:
             return 0;

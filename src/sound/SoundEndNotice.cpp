@@ -1,0 +1,21 @@
+#include "sound/SoundEndNotice.h"
+
+#include "sound/MusicChannel.h"
+#include "sound/VoiceEntry.h"
+
+namespace tsumugi {
+
+void OnSoundEnded(int channel) {
+    switch (channel) {
+        case kMusicChannel:
+            OnMusicEnded();
+            break;
+        case kVoiceChannel:
+            OnVoiceEnded();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace tsumugi

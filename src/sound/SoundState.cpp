@@ -1,0 +1,48 @@
+#include "sound/SoundState.h"
+
+#include "platform/ShiftJis.h"
+#include "platform/StateDump.h"
+#include "sound/MusicChannel.h"
+#include "sound/SoundDevice.h"
+#include "sound/SoundTimer.h"
+#include "sound/VoiceEntry.h"
+
+namespace tsumugi {
+
+namespace {
+
+void WriteSoundState(nlohmann::ordered_json& out) {
+    nlohmann::ordered_json& j = out["sound"];
+    j["mode"] = SoundModeName(g_SoundMode);
+    j["device"] = SoundMixer() != nullptr;
+    Mixer* mixer = SoundMixer();
+    j["music"] = {
+        {"track", g_MusicTrack},          {"requested", g_MusicRequested},
+        {"loops", g_MusicLoops},          {"volume", mixer ? mixer->Volume(kMusicChannel) : kVolumeSilent},
+        {"lowered", g_MusicLowered != 0}, {"loopPart", mixer && mixer->InLoopPart(kMusicChannel)},
+        {"fade", MusicFadeName()}};
+    static constexpr const char* kNames[kSoundChannelCount] = {"music", "vse", "se", "voice"};
+    nlohmann::ordered_json channels = nlohmann::ordered_json::object();
+    for (int i = 0; i < kSoundChannelCount; ++i)
+        channels[kNames[i]] = mixer && mixer->IsPlaying(i);
+    j["playing"] = channels;
+    j["voice"] = {{"playing", g_VoicePlaying != 0},
+                  {"speaker", platform::SjisToUtf8(g_VoiceCharacter)},
+                  {"muted", g_VoiceMuted != 0}};
+}
+
+}  // namespace
+
+void StartSound() {
+    platform::state::Register("sound", WriteSoundState);
+    OpenSoundDevice();
+}
+
+void ResetSound() {
+    ResetSoundTimer();
+    ResetSoundDevice();
+    ResetMusicChannel();
+    ResetVoiceEntry();
+}
+
+}  // namespace tsumugi

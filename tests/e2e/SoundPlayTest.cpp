@@ -1,0 +1,215 @@
+// Sound heard through the whole engine on the headless back-end: scenarios assembled in the test play
+// Ogg tones made by the toolkit, and the run's audio dump (frame n is virtual time n / 44.1 ms) is
+// measured: a tone's frequency by counting zero crossings, a fade by the peaks it leaves, the loop part
+// by its own frequency, a voice by when the page goes on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "lib/OggSample.h"
+#include "lib/VoiceArchiveWriter.h"
+#include "sound/ProbeWave.h"
+#include "support/GameFolder.h"
+#include "support/HeadlessRun.h"
+#include "support/ScenarioSource.h"
+
+namespace tsumugi::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Tone(double seconds, double hz, int channels = 2, long rate = 44100) {
+    std::string error;
+    auto ogg = tool::MakeOggTone({rate, channels, seconds, hz}, error);
+    EXPECT_TRUE(ogg.has_value()) << error;
+    return ogg.value_or(Bytes{});
+}
+
+// Writes a file of the game folder, making its folder first.
+void Put(GameFolder& game, const std::string& name, const Bytes& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(game.PathOf(name)).parent_path());
+    ASSERT_TRUE(game.WriteFile(name, bytes)) << name;
+}
+
+// The left channel of the run's audio dump.
+struct Dump {
+    std::vector<int16_t> left;
+
+    static size_t Frame(double ms) { return static_cast<size_t>(ms * 44.1); }
+    // Rising zero crossings between two virtual times: the frequency of a tone heard for one second.
+    int Crossings(double fromMs, double toMs) const {
+        int n = 0;
+        for (size_t i = std::max<size_t>(Frame(fromMs), 1); i < std::min(Frame(toMs), left.size()); ++i)
+            n += left[i - 1] < 0 && left[i] >= 0;
+        return n;
+    }
+    int Peak(double fromMs, double toMs) const {
+        int peak = 0;
+        for (size_t i = Frame(fromMs); i < std::min(Frame(toMs), left.size()); ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(left[i])));
+        return peak;
+    }
+};
+
+struct SoundRun {
+    RunResult run;
+    Dump dump;
+    nlohmann::json state;
+
+    // The virtual time of the first event `ev` whose field `what` is `what`.
+    double TimeOf(const std::string& ev, const std::string& what) const {
+        for (const auto& e : run.Events(ev))
+            if (e.value("what", "") == what) return e["t"].get<double>();
+        ADD_FAILURE() << "no " << ev << " event " << what;
+        return -1;
+    }
+};
+
+SoundRun Play(GameFolder& game, const std::string& scenario, const std::string& input) {
+    game.Scenario(AssembleScenario(scenario));
+    game.Write();
+    SoundRun result;
+    const std::string dumpPath = game.PathOf("mix.wav");
+    RunOptions options;
+    options.inputScript = input + "state end.json\n";
+    options.configure = [&](platform::headless::HeadlessConfig& c) { c.audioDumpPath = dumpPath; };
+    result.run = RunHeadless(game.Path(), options);
+    std::ifstream in(dumpPath, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    const auto wave = ParseWave(bytes, error);
+    EXPECT_TRUE(wave.has_value()) << error;
+    if (wave) {
+        EXPECT_EQ(wave->format, PcmFormat(44100, 16, 2));
+        for (size_t at = wave->dataOffset;
+             at + 4 <= wave->dataOffset + wave->dataBytes && at + 4 <= bytes.size(); at += 4)
+            result.dump.left.push_back(static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)));
+    }
+    std::ifstream stateIn(game.PathOf("end.json"));
+    if (stateIn) result.state = nlohmann::json::parse(stateIn);
+    return result;
+}
+
+// Half of full scale, as the toolkit's tones are made.
+constexpr int kTonePeak = 16384;
+
+TEST(SoundPlay, AMusicTrackIsHeardFromItsInstructionAtItsFrequency) {
+    GameFolder game;
+    Put(game, "MUS/TM020.ogg", Tone(3.0, 440.0));
+    SoundRun r = Play(game, R"(
+        timedwait 0, 3, v0      ; 300 ms of silence first
+        bgm       20, 255, 0
+        stoppoint
+    )",
+                      "wait 2000\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double start = r.TimeOf("music", "play");
+    ASSERT_GE(start, 300);
+    ASSERT_GT(r.dump.left.size(), Dump::Frame(start + 1200));
+    EXPECT_EQ(r.dump.Peak(0, start), 0) << "nothing before the instruction";
+    EXPECT_GT(r.dump.Peak(start, start + 5), 0) << "the track starts at the instruction's time";
+    EXPECT_NEAR(r.dump.Crossings(start + 100, start + 1100), 440, 3);
+    EXPECT_NEAR(r.dump.Peak(start + 100, start + 1100), kTonePeak, kTonePeak / 10);
+    EXPECT_EQ(r.state["sound"]["music"]["track"], 20);
+    EXPECT_EQ(r.state["sound"]["playing"]["music"], true);
+    EXPECT_EQ(r.state["sound"]["mode"], "directsound");
+}
+
+TEST(SoundPlay, AFadeOutFallsStepByStepAndReachesSilenceInItsTime) {
+    GameFolder game;
+    Put(game, "MUS/TM020.ogg", Tone(5.0, 441.0));
+    SoundRun r = Play(game, R"(
+        bgm        20, 255, 0
+        timedwait  0, 5, v0
+        bgmfadeout 10           ; 1 s: twenty steps of 50 ms
+        stoppoint
+    )",
+                      "wait 3000\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double fade = r.TimeOf("music", "fade");
+    const double stop = r.TimeOf("music", "stop");
+    EXPECT_GE(stop - fade, 1000);
+    EXPECT_LE(stop - fade, 1100);
+    const int full = r.dump.Peak(fade - 200, fade);
+    EXPECT_NEAR(full, kTonePeak, kTonePeak / 10);
+    // Half-way the step at 55 % stands: VolumeScale(0, 55) = −1350, a factor of 0.211.
+    const int half = r.dump.Peak(fade + 530, fade + 545);
+    EXPECT_NEAR(half, full * 0.211, full * 0.02);
+    EXPECT_GT(r.dump.Peak(fade + 200, fade + 250), half);
+    EXPECT_LT(r.dump.Peak(fade + 900, fade + 950), half);
+    EXPECT_EQ(r.dump.Peak(stop + 1, stop + 1500), 0) << "silent once stopped";
+    EXPECT_EQ(r.state["sound"]["music"]["track"], 0);
+}
+
+TEST(SoundPlay, TheLoopPartFollowsTheFirstPassAndLoops) {
+    GameFolder game;
+    Put(game, "MUS/TM003.ogg", Tone(0.5, 441.0));
+    Put(game, "MUS/TM003L.ogg", Tone(0.4, 882.0));
+    SoundRun r = Play(game, R"(
+        bgm       3, 255, 0
+        stoppoint
+    )",
+                      "wait 2500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double start = r.TimeOf("music", "play");
+    EXPECT_NEAR(r.dump.Crossings(start + 50, start + 450), 176, 3) << "the first pass at 441 Hz";
+    EXPECT_NEAR(r.dump.Crossings(start + 600, start + 1600), 882, 6) << "then the loop part, looping";
+    EXPECT_EQ(r.state["sound"]["music"]["loopPart"], true);
+}
+
+TEST(SoundPlay, MissingOrDamagedMusicIsAWarningAndTheGameGoesOn) {
+    GameFolder game;
+    Bytes damaged = Tone(0.5, 440.0);
+    damaged.resize(100);
+    Put(game, "MUS/TM021.ogg", damaged);
+    SoundRun r = Play(game, R"(
+        bgm       20, 255, 0    ; missing
+        bgm       21, 255, 0    ; damaged
+        set       v1, 7
+        stoppoint
+    )",
+                      "wait idle\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    int warnings = 0;
+    for (const auto& e : r.run.Events("warning"))
+        warnings += e.value("what", "") == "sound";
+    EXPECT_EQ(warnings, 2);
+    EXPECT_FALSE(r.run.Has("music"));
+    EXPECT_EQ(r.state["vars"][1], 7);
+    EXPECT_EQ(r.state["sound"]["music"]["track"], 0);
+}
+
+TEST(SoundPlay, WithoutADeviceTheGameIsSilentAndPlayable) {
+    GameFolder game;
+    Put(game, "MUS/TM020.ogg", Tone(1.0, 440.0));
+    game.Scenario(AssembleScenario(R"(
+        bgm       20, 255, 0
+        set       v1, 7
+        stoppoint
+    )"));
+    game.Write();
+    RunOptions options;
+    options.inputScript = "wait idle\nstate end.json\n";
+    options.configure = [](platform::headless::HeadlessConfig& c) { c.audioOutput = false; };
+    RunResult run = RunHeadless(game.Path(), options);
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const auto modes = run.Events("soundmode");
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0]["device"], false);
+    EXPECT_EQ(modes[0]["mode"], "single-waveout");
+    EXPECT_TRUE(run.Has("warning"));
+    std::ifstream in(game.PathOf("end.json"));
+    const auto state = nlohmann::json::parse(in);
+    EXPECT_EQ(state["vars"][1], 7);
+    EXPECT_EQ(state["sound"]["device"], false);
+}
+
+}  // namespace
+}  // namespace tsumugi::test

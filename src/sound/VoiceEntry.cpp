@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/Settings.h"
+#include "core/ShellState.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
 #include "sound/MusicChannel.h"
@@ -125,7 +126,10 @@ void OnVoiceEnded() {
         TraceVoice("end", {{"archive", g_LastVoiceRequest.archive}, {"clip", g_LastVoiceRequest.clipOffset}});
     }
     g_VoicePlaying = 0;
-    if (g_MusicLowered && Option(OptionKey::MUSICDOWN) != 0 && Option(OptionKey::VOLUMEDWN) < 100)
+    // While the script runs, the page it is on decides when the music comes back (auto mode's page
+    // end); a voice that ends while the engine waits for the player raises it at once.
+    if (g_ScriptBusy == 0 && g_MusicLowered && Option(OptionKey::MUSICDOWN) != 0 &&
+        Option(OptionKey::VOLUMEDWN) < 100)
         RestoreMusicVolume();
 }
 

@@ -213,3 +213,150 @@ TEST(SoundPlay, WithoutADeviceTheGameIsSilentAndPlayable) {
 
 }  // namespace
 }  // namespace tsumugi::test
+
+namespace tsumugi::test {
+namespace {
+
+// A game with one voice archive "VOICE\CH01.SUD" of the given clips, listed in "VOICE.LST".
+std::vector<uint64_t> PutVoices(GameFolder& game, const std::vector<Bytes>& clips) {
+    std::string error;
+    auto archive = tool::BuildVoiceArchive(clips, error);
+    EXPECT_TRUE(archive.has_value()) << error;
+    auto list = tool::MakeVoiceList({"VOICE\\CH01.SUD"}, error);
+    EXPECT_TRUE(list.has_value()) << error;
+    if (!archive || !list) return {};
+    Put(game, "VOICE/CH01.SUD", archive->bytes);
+    EXPECT_TRUE(game.WriteFile("VOICE.LST", *list));
+    return archive->offsets;
+}
+
+TEST(SoundPlay, AWaitedVoiceHoldsThePageUntilItsClipEnds) {
+    GameFolder game;
+    PutVoices(game, {Tone(0.6, 660.0, 1)});
+    SoundRun r = Play(game, R"(
+        msg       "N0", "V001"(0, 0), "こんにちは", "W0", "M"
+        stoppoint
+    )",
+                      "wait 2000\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double start = r.TimeOf("voice", "start");
+    const double end = r.TimeOf("voice", "end");
+    EXPECT_NEAR(end - start, 600, 5) << "the end notice comes when the clip has played out";
+    const auto pages = r.run.Events("page");
+    ASSERT_FALSE(pages.empty());
+    const double page = pages[0]["t"].get<double>();
+    EXPECT_GE(page, end) << "the page does not end while the voice speaks";
+    EXPECT_LE(page, end + 300) << "the wait looks every 100 ms and waits one slice more";
+    EXPECT_NEAR(r.dump.Crossings(start + 50, start + 550), 330, 3);
+    EXPECT_EQ(r.dump.Peak(end + 5, end + 500), 0);
+    EXPECT_EQ(r.state["sound"]["voice"]["speaker"], "01");
+    EXPECT_EQ(r.state["sound"]["voice"]["playing"], false);
+}
+
+TEST(SoundPlay, WithoutAVoiceWaitThePageEndsWhileTheVoiceSpeaks) {
+    GameFolder game;
+    PutVoices(game, {Tone(0.6, 660.0, 1)});
+    SoundRun r = Play(game, R"(
+        msg       "N0", "V001"(0, 0), "こんにちは", "M"
+        stoppoint
+    )",
+                      "wait 2000\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const auto pages = r.run.Events("page");
+    ASSERT_FALSE(pages.empty());
+    EXPECT_LT(pages[0]["t"].get<double>(), r.TimeOf("voice", "end"));
+}
+
+TEST(SoundPlay, AClickThatSkipsTheVoiceWaitStopsTheVoice) {
+    GameFolder game;
+    PutVoices(game, {Tone(3.0, 660.0, 1)});
+    SoundRun r = Play(game, R"(
+        msg       "N0", "V001"(0, 0), "こんにちは", "W0", "M"
+        stoppoint
+    )",
+                      "wait 800\nclick 400 300\nwait 2000\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double start = r.TimeOf("voice", "start");
+    const double stop = r.TimeOf("voice", "stop");
+    EXPECT_GT(stop, start + 500);
+    EXPECT_LT(stop, start + 1000) << "the click, not the clip's end, stopped it";
+    EXPECT_GT(r.dump.Peak(start + 100, stop - 5), 0);
+    EXPECT_EQ(r.dump.Peak(stop + 1, stop + 1500), 0) << "nothing of the clip is heard after the stop";
+    for (const auto& e : r.run.Events("voice"))
+        EXPECT_NE(e["what"], "end") << "a stopped voice has no end";
+}
+
+TEST(SoundPlay, ASpeakerSwitchedOffIsNotHeardAndItsPageDoesNotWait) {
+    GameFolder game;
+    game.Setting(OptionKey::VOLUMEC01, 1, 0);
+    PutVoices(game, {Tone(1.0, 660.0, 1)});
+    SoundRun r = Play(game, R"(
+        msg       "N0", "V001"(0, 0), "こんにちは", "W0", "M"
+        stoppoint
+    )",
+                      "wait 1500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    for (const auto& e : r.run.Events("voice"))
+        EXPECT_NE(e["what"], "start");
+    EXPECT_EQ(r.dump.Peak(0, 1500), 0);
+    EXPECT_EQ(r.state["sound"]["voice"]["muted"], true);
+}
+
+TEST(SoundPlay, MusicIsLoweredWhileAVoicePlaysAndRisesAfterIt) {
+    GameFolder game;
+    Put(game, "MUS/TM020.ogg", Tone(5.0, 441.0));
+    PutVoices(game, {Tone(0.6, 0.0, 1)});  // a silent clip: only the music is heard
+    // The page waits for the player while the voice speaks, so its end raises the music at once.
+    SoundRun r = Play(game, R"(
+        bgm       20, 255, 0
+        timedwait 0, 3, v0
+        msg       "N0", "V001"(0, 0), "こんにちは", "M"
+        stoppoint
+    )",
+                      "wait 2500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double start = r.TimeOf("voice", "start");
+    const double end = r.TimeOf("voice", "end");
+    const int full = r.dump.Peak(start - 200, start);
+    EXPECT_NEAR(full, kTonePeak, kTonePeak / 10);
+    // VOLUMEDWN 50: VolumeScale(0, 50) = −1500, a factor of 0.178.
+    EXPECT_NEAR(r.dump.Peak(start + 50, end - 50), full * 0.178, full * 0.01);
+    EXPECT_NEAR(r.dump.Peak(end + 400, end + 600), full, full / 50) << "back to full after five steps";
+    EXPECT_EQ(r.state["sound"]["music"]["lowered"], false);
+}
+
+struct VolumeCase {
+    const char* name;
+    long music;   // VOLUMEMUS
+    long master;  // VOLUMEALL
+    double factor;
+};
+
+class MusicVolume : public ::testing::TestWithParam<VolumeCase> {};
+
+TEST_P(MusicVolume, ScalesTheSamplesByTheOptionsFactor) {
+    const VolumeCase& c = GetParam();
+    GameFolder game;
+    game.Setting(OptionKey::VOLUMEMUS, c.music).Setting(OptionKey::VOLUMEALL, c.master);
+    Put(game, "MUS/TM020.ogg", Tone(2.0, 441.0));
+    SoundRun reference = Play(game, "bgm 20, 255, 0\nstoppoint\n", "wait 1000\n");
+    game.Setting(OptionKey::VOLUMEMUS, 0).Setting(OptionKey::VOLUMEALL, 100);
+    SoundRun full = Play(game, "bgm 20, 255, 0\nstoppoint\n", "wait 1000\n");
+    const double start = reference.TimeOf("music", "play");
+    const int heard = reference.dump.Peak(start + 100, start + 900);
+    const int loud = full.dump.Peak(start + 100, start + 900);
+    ASSERT_GT(loud, kTonePeak / 2);
+    EXPECT_NEAR(heard, loud * c.factor, loud * 0.005 + 2);
+}
+
+// The factor of VolumeScale(VOLUMEMUS, VOLUMEALL) hundredths of a decibel.
+INSTANTIATE_TEST_SUITE_P(Options, MusicVolume,
+                         ::testing::Values(VolumeCase{"Full", 0, 100, 1.0},
+                                           VolumeCase{"MusicMinus1000", -1000, 100, 0.316228},
+                                           VolumeCase{"MasterHalf", 0, 50, 0.177828},
+                                           VolumeCase{"BothLowered", -1000, 50, 0.1},
+                                           VolumeCase{"Lowest", -3000, 100, 0.0316228}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tsumugi::test

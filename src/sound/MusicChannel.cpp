@@ -13,6 +13,7 @@
 #include "sound/ChannelRequest.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundTimer.h"
+#include "sound/VoiceEffects.h"
 #include "sound/VoiceEntry.h"
 
 namespace tsumugi {
@@ -310,6 +311,11 @@ void CrossFadeMusic(int32_t track, int32_t loops, int32_t wait, int32_t outDurat
 
 void SoundFadeTick() {
     const uint32_t now = platform::Sys().TimeMs();
+    MusicFadeTick(now);
+    VseFadeTick(now);
+}
+
+void MusicFadeTick(uint32_t now) {
     if (!SoundMixer()) return;
     if (g_MusicFadeState != -1 && g_MusicFadeState != -2 && g_MusicFadeState != -5) return;
     if (static_cast<int32_t>(now - g_MusicFadeNextTick) <= 0) return;
@@ -342,6 +348,7 @@ void FinishPendingFades() {
             FadeInMusic(track, loops, 0, duration);
         }
     }
+    FinishPendingVseFade();
 }
 
 int32_t TakeOverMusicFade() {
@@ -375,15 +382,18 @@ void BeginTransitionMusicFade() {
     // A fade handed over without a timed part starts from the full music volume.
     if (g_TransitionStartVolume > 0) g_TransitionStartVolume = MusicVolume();
     g_TransitionLastVolume = 1;
+    BeginTransitionVseFade();
 }
 
 void StepTransitionMusicFade(int step, int steps) {
     if (g_MusicFadeState <= 0) return;
     TransitionFadeStep(step, steps, g_TransitionStartVolume, g_TransitionLastVolume);
     if (Mixer* mixer = SoundMixer()) g_TransitionLastVolume = mixer->Volume(kMusicChannel);
+    StepTransitionVseFade(step, steps);
 }
 
 void EndTransitionFade() {
+    EndTransitionVseFade();
     if (g_MusicFadeState <= 0) return;
     if (SoundMixer()) {
         if (g_MusicFadeState == 1 || g_MusicFadeState == 5) {
@@ -404,6 +414,11 @@ void EndTransitionFade() {
 }
 
 void CancelMusicFadeForVoice() {
+    LowerMusicForVoice();
+    SilenceVseForVoice();
+}
+
+void LowerMusicForVoice() {
     if (!LowersForVoice() || !SoundMixer()) return;
     if (g_MusicFadeState == 2 || g_MusicFadeState == -2) {
         g_MusicFadeState = 0;
@@ -423,16 +438,32 @@ void CancelMusicFadeForVoice() {
 }
 
 void RestoreMusicVolume() {
-    if (g_MusicLowered == 0) return;
-    g_MusicLowered = 0;
-    const int32_t b = MusicVolume();
-    const int32_t c = VolumeScale(b, Option(OptionKey::VOLUMEDWN));
-    for (int i = 1; i <= 5; ++i) {
-        SetMusicVolume(c + i * (b - c) / 10);
+    const int32_t d = VoiceEffectVolume();
+    auto pause = [] {
         TimedWait(0, 50);
         TimedWait(1, 0);
+    };
+    if (g_MusicLowered != 0) {
+        g_MusicLowered = 0;
+        const int32_t b = MusicVolume();
+        const int32_t c = VolumeScale(b, Option(OptionKey::VOLUMEDWN));
+        for (int i = 1; i <= 5; ++i) {
+            SetMusicVolume(c + i * (b - c) / 10);
+            SetVseVolume(i * (d + 10000) / 10 - 10000);
+            pause();
+        }
+        // A voice that started meanwhile keeps both down.
+        SetMusicVolume(g_MusicLowered ? c : b);
+        SetVseVolume(g_MusicLowered ? kVolumeSilent : d);
+        return;
     }
-    SetMusicVolume(g_MusicLowered ? c : b);
+    const int32_t v = VseVolume();
+    if (v == d || !SoundMixer()) return;
+    for (int i = 1; i <= 5; ++i) {
+        SetVseVolume(v + i * (d - v) / 10);
+        pause();
+    }
+    SetVseVolume(IsVoicePlaying() ? v : d);
 }
 
 std::string MusicFadeName() {

@@ -46,6 +46,7 @@ void FadeOutMusic(int32_t duration);
 void CrossFadeMusic(int32_t track, int32_t loops, int32_t wait, int32_t outDuration, int32_t inDuration);
 // One 50 ms step of a running timed fade (rate-limited), then what a finished fade left pending.
 void SoundFadeTick();
+void MusicFadeTick(uint32_t now);
 void FinishPendingFades();
 // The transition's side of a fade.
 int32_t TakeOverMusicFade();
@@ -56,8 +57,10 @@ void EndTransitionFade();
 void BeginTransitionMusicFade();
 void StepTransitionMusicFade(int step, int steps);
 
-// A voice starts / ends: the music is lowered / raised again in five steps.
+// A voice starts: the music is lowered and the voice effect falls silent.  A voice ends: both are
+// raised again in five steps.
 void CancelMusicFadeForVoice();
+void LowerMusicForVoice();
 void RestoreMusicVolume();
 // Takes queued end notices of the music channel off the queue and forgets the track.
 void DrainMusicEndNotices();

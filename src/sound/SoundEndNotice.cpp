@@ -1,6 +1,8 @@
 #include "sound/SoundEndNotice.h"
 
 #include "sound/MusicChannel.h"
+#include "sound/SoundEffects.h"
+#include "sound/VoiceEffects.h"
 #include "sound/VoiceEntry.h"
 
 namespace tsumugi {
@@ -9,6 +11,12 @@ void OnSoundEnded(int channel) {
     switch (channel) {
         case kMusicChannel:
             OnMusicEnded();
+            break;
+        case kVseChannel:
+            OnVseEnded();
+            break;
+        case kSeChannel:
+            OnSeEnded();
             break;
         case kVoiceChannel:
             OnVoiceEnded();

@@ -4,7 +4,9 @@
 #include "platform/StateDump.h"
 #include "sound/MusicChannel.h"
 #include "sound/SoundDevice.h"
+#include "sound/SoundEffects.h"
 #include "sound/SoundTimer.h"
+#include "sound/VoiceEffects.h"
 #include "sound/VoiceEntry.h"
 
 namespace tsumugi {
@@ -26,6 +28,11 @@ void WriteSoundState(nlohmann::ordered_json& out) {
     for (int i = 0; i < kSoundChannelCount; ++i)
         channels[kNames[i]] = mixer && mixer->IsPlaying(i);
     j["playing"] = channels;
+    j["se"] = {{"number", g_SeCurrent}, {"loops", g_SeLoops}};
+    j["vse"] = {{"number", g_VseCurrent},
+                {"requested", g_VseRequested},
+                {"loops", g_VseLoops},
+                {"volume", mixer ? mixer->Volume(kVseChannel) : kVolumeSilent}};
     j["voice"] = {{"playing", g_VoicePlaying != 0},
                   {"speaker", platform::SjisToUtf8(g_VoiceCharacter)},
                   {"muted", g_VoiceMuted != 0}};
@@ -42,6 +49,8 @@ void ResetSound() {
     ResetSoundTimer();
     ResetSoundDevice();
     ResetMusicChannel();
+    ResetSoundEffects();
+    ResetVoiceEffects();
     ResetVoiceEntry();
 }
 

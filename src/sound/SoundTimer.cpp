@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "sound/MusicChannel.h"
+#include "sound/VoiceEffects.h"
 
 namespace tsumugi {
 

@@ -128,9 +128,10 @@ void OnVoiceEnded() {
     g_VoicePlaying = 0;
     // While the script runs, the page it is on decides when the music comes back (auto mode's page
     // end); a voice that ends while the engine waits for the player raises it at once.
-    if (g_ScriptBusy == 0 && g_MusicLowered && Option(OptionKey::MUSICDOWN) != 0 &&
-        Option(OptionKey::VOLUMEDWN) < 100)
-        RestoreMusicVolume();
+    if (g_ScriptBusy != 0) return;
+    // Without the lowering option only the voice effect was held down.
+    if (Option(OptionKey::MUSICDOWN) == 0 || Option(OptionKey::VOLUMEDWN) >= 100) g_MusicLowered = 0;
+    RestoreMusicVolume();
 }
 
 void ResyncSoundAfterFastForward() {

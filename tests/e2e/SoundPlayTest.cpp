@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -357,6 +358,104 @@ INSTANTIATE_TEST_SUITE_P(Options, MusicVolume,
                                            VolumeCase{"BothLowered", -1000, 50, 0.1},
                                            VolumeCase{"Lowest", -3000, 100, 0.0316228}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tsumugi::test
+
+namespace tsumugi::test {
+namespace {
+
+// A 16-bit mono PCM WAV file of a sine tone at half of full scale.
+Bytes WaveTone(double seconds, double hz, uint32_t rate = 44100) {
+    const size_t n = static_cast<size_t>(seconds * rate);
+    Bytes b;
+    auto put16 = [&b](uint32_t v) {
+        b.push_back(v & 0xFF);
+        b.push_back((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    auto text = [&b](const char* s) { b.insert(b.end(), s, s + 4); };
+    text("RIFF");
+    put32(static_cast<uint32_t>(36 + n * 2));
+    text("WAVE");
+    text("fmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    text("data");
+    put32(static_cast<uint32_t>(n * 2));
+    for (size_t i = 0; i < n; ++i)
+        put16(
+            static_cast<uint16_t>(static_cast<int16_t>(16384 * std::sin(2 * M_PI * hz * double(i) / rate))));
+    return b;
+}
+
+TEST(SoundPlay, AnEffectPlayedThreeTimesIsHeardThreeTimesAndItsWaitHoldsTheScript) {
+    GameFolder game;
+    Put(game, "SND/TW001.wav", WaveTone(0.2, 441.0));
+    SoundRun r = Play(game, R"(
+        se        1, 3, 1       ; three times, waited for
+        set       v1, 5
+        stoppoint
+    )",
+                      "wait 1500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double start = r.TimeOf("se", "play");
+    const double end = r.TimeOf("se", "end");
+    EXPECT_NEAR(end - start, 600, 5);
+    EXPECT_NEAR(r.dump.Crossings(start, end + 100), 3 * 88, 3) << "three passes of 0.2 s at 441 Hz";
+    EXPECT_GT(r.dump.Peak(end - 30, end - 5), 0);
+    EXPECT_EQ(r.dump.Peak(end + 5, end + 800), 0);
+    EXPECT_EQ(r.state["vars"][1], 5);
+    EXPECT_EQ(r.state["sound"]["se"]["number"], 0);
+}
+
+TEST(SoundPlay, AnEndlessEffectPlaysUntilTheScenarioStopsIt) {
+    GameFolder game;
+    Put(game, "SND/TW002.wav", WaveTone(0.1, 441.0));
+    SoundRun r = Play(game, R"(
+        se        2, 255, 0
+        timedwait 0, 7, v0
+        se        0, 0, 0
+        stoppoint
+    )",
+                      "wait 1500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double start = r.TimeOf("se", "play");
+    const double stop = r.TimeOf("se", "stop");
+    EXPECT_GE(stop - start, 700);
+    EXPECT_NEAR(r.dump.Crossings(start, stop), (stop - start) * 0.441, 3) << "it looped without a gap";
+    EXPECT_EQ(r.dump.Peak(stop + 1, stop + 600), 0);
+    for (const auto& e : r.run.Events("se"))
+        EXPECT_NE(e["what"], "end") << "a stopped effect has no end";
+}
+
+TEST(SoundPlay, AVoiceEffectFallsSilentUnderAVoiceAndComesBackAfterIt) {
+    GameFolder game;
+    Put(game, "VSE/TV001.OGG", Tone(4.0, 441.0));
+    PutVoices(game, {Tone(0.6, 0.0, 1)});  // a silent clip: only the voice effect is heard
+    SoundRun r = Play(game, R"(
+        vse       1, 255, 0
+        timedwait 0, 3, v0
+        msg       "N0", "V001"(0, 0), "こんにちは", "M"
+        stoppoint
+    )",
+                      "wait 2500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double start = r.TimeOf("voice", "start");
+    const double end = r.TimeOf("voice", "end");
+    EXPECT_GE(r.TimeOf("vse", "duck"), start - 1);
+    EXPECT_NEAR(r.dump.Peak(start - 200, start - 1), kTonePeak, kTonePeak / 10);
+    EXPECT_EQ(r.dump.Peak(start + 5, end - 5), 0) << "silent while the voice speaks";
+    EXPECT_NEAR(r.dump.Peak(end + 400, end + 600), kTonePeak, kTonePeak / 10) << "back after five steps";
+}
 
 }  // namespace
 }  // namespace tsumugi::test

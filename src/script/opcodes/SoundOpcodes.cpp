@@ -1,6 +1,7 @@
-// The scenario's sound instructions: music (play, wait, quick and timed fades, cross-fades), the
-// overrides of the OVERLAP and BGM options, the timed sound wait, and the CD-audio wait, which has
-// nothing to wait for (no CD device is ever open).
+// The scenario's sound instructions: music (play, wait, quick and timed fades, cross-fades), sound
+// effects and their queue, voice effects and their fades, the voice wait, the overrides of the
+// OVERLAP, BGM, SE and VOICE options, the timed sound wait, and the CD-audio wait, which has nothing to
+// wait for (no CD device is ever open).
 #include <cstdint>
 
 #include "core/MessageMode.h"
@@ -13,6 +14,9 @@
 #include "script/OpcodeDispatch.h"
 #include "script/opcodes/OpcodeFamilies.h"
 #include "sound/MusicChannel.h"
+#include "sound/SoundEffects.h"
+#include "sound/VoiceEffects.h"
+#include "sound/VoiceEntry.h"
 
 namespace tsumugi {
 namespace {
@@ -85,29 +89,92 @@ OpcodeResult MusicCrossFade(const Instruction& ins) {
     return OpcodeResult::Continue;
 }
 
-// OVERLAP for a while: 255 puts the kept value back.
-OpcodeResult OverlapOverride(const Instruction& ins) {
+// An option overridden for a while: 255 puts the kept value back and leaves `emptied` in the memory;
+// any other value keeps the option's low byte and takes the value.
+template <OptionKey Key, uint8_t* Memory, uint8_t Emptied>
+OpcodeResult OptionOverride(const Instruction& ins) {
     const uint16_t value = ins.ops.Word(0);
     if (value == 255) {
-        SetOptionValue(OptionKey::OVERLAP, static_cast<int8_t>(g_OptionMemory));
-        g_OptionMemory = 0;
+        SetOptionValue(Key, static_cast<int8_t>(*Memory));
+        *Memory = Emptied;
     } else {
-        g_OptionMemory = static_cast<uint8_t>(Option(OptionKey::OVERLAP) & 0xFF);
-        SetOptionValue(OptionKey::OVERLAP, value);
+        *Memory = static_cast<uint8_t>(Option(Key) & 0xFF);
+        SetOptionValue(Key, value);
     }
     return OpcodeResult::Continue;
 }
 
-// BGM for a while: 255 puts the kept value back and leaves 99 in the memory.
-OpcodeResult BgmOverride(const Instruction& ins) {
-    const uint16_t value = ins.ops.Word(0);
-    if (value == 255) {
-        SetOptionValue(OptionKey::BGM, static_cast<int8_t>(g_BgmMemory));
-        g_BgmMemory = 99;
-    } else {
-        g_BgmMemory = static_cast<uint8_t>(Option(OptionKey::BGM) & 0xFF);
-        SetOptionValue(OptionKey::BGM, value);
+OpcodeResult SoundEffect(const Instruction& ins) {
+    ClearSeQueue();
+    PlaySe(ins.ops.Word(0), ins.ops.Word(1), ins.ops.Word(2));
+    return OpcodeResult::Continue;
+}
+
+OpcodeResult QueueSoundEffect(const Instruction& ins) {
+    QueueSe(ins.ops.Word(0), ins.ops.Word(1));
+    return OpcodeResult::Continue;
+}
+
+OpcodeResult PlayQueuedSoundEffect(const Instruction&) {
+    PlayQueuedSe();
+    return OpcodeResult::Continue;
+}
+
+OpcodeResult VoiceEffect(const Instruction& ins) {
+    PlayVse(ins.ops.Word(0), ins.ops.Word(1));
+    return OpcodeResult::Continue;
+}
+
+OpcodeResult VoiceEffectFadeIn(const Instruction& ins) {
+    const int32_t number = ins.ops.Word(0), loops = ins.ops.Word(1);
+    if (number == g_VseRequested)
+        g_VseRequestedLoops = g_VseLoops = loops;
+    else if (FastForwardHolds() || IsVoicePlaying())
+        PlayVse(number, loops);
+    else
+        FadeInVse(number, loops, ins.ops.Word(2), ins.ops.Word(3));
+    return OpcodeResult::Continue;
+}
+
+OpcodeResult VoiceEffectFadeOut(const Instruction& ins) {
+    if (g_VseCurrent == 0) return OpcodeResult::Continue;
+    if (FastForwardHolds() || IsVoicePlaying())
+        PlayVse(0, 0);
+    else
+        FadeOutVse(ins.ops.Word(0));
+    return OpcodeResult::Continue;
+}
+
+OpcodeResult VoiceEffectCrossFade(const Instruction& ins) {
+    const int32_t number = ins.ops.Word(0), loops = ins.ops.Word(1);
+    if (FastForwardHolds() || IsVoicePlaying()) {
+        if (number != g_VseRequested) PlayVse(number, loops);
+        return OpcodeResult::Continue;
     }
+    CrossFadeVse(number, loops, ins.ops.Word(2), ins.ops.Word(3), ins.ops.Word(4));
+    return OpcodeResult::Continue;
+}
+
+// Waits while the voice speaks; 1 in the variable when the player broke the wait (which stops it).
+OpcodeResult VoiceWaitInstruction(const Instruction& ins) {
+    const uint16_t key = ins.ops.Word(0);
+    ins.ops.Var(1) = 0;
+    if (Option(OptionKey::VOICE) != 0) {
+        TimedWait(0, 2000);
+        if (TimedWait(1, key) != 0) ins.ops.Var(1) = 1;
+        return OpcodeResult::Continue;
+    }
+    const int32_t kept = g_WaitState;
+    if (key != 0) g_WaitState = 5;
+    while (IsVoicePlaying()) {
+        TimedWait(0, 100);
+        if (TimedWait(1, key) != 0 || g_WaitState == 6) {
+            StopVoice();
+            ins.ops.Var(1) = 1;
+            break;
+        }
+    }
+    if (key != 0) g_WaitState = kept;
     return OpcodeResult::Continue;
 }
 
@@ -151,8 +218,18 @@ void RegisterSoundOpcodes(OpcodeHandlerTable& table) {
     table.Add(26, MusicFadeIn);
     table.Add(27, MusicFadeOut);
     table.Add(28, MusicCrossFade);
-    table.Add(29, OverlapOverride);
-    table.Add(89, BgmOverride);
+    table.Add(29, OptionOverride<OptionKey::OVERLAP, &g_OptionMemory, 0>);
+    table.Add(89, OptionOverride<OptionKey::BGM, &g_BgmMemory, 99>);
+    table.Add(145, OptionOverride<OptionKey::SE, &g_OptionMemory, 0>);
+    table.Add(170, OptionOverride<OptionKey::VOICE, &g_VoiceMemory, 99>);
+    table.Add(179, SoundEffect);
+    table.Add(180, QueueSoundEffect);
+    table.Add(181, PlayQueuedSoundEffect);
+    table.Add(171, VoiceEffect);
+    table.Add(172, VoiceEffectFadeIn);
+    table.Add(173, VoiceEffectFadeOut);
+    table.Add(174, VoiceEffectCrossFade);
+    table.Add(169, VoiceWaitInstruction);
     table.Add(165, SoundWait);
     table.Add(9, CdWait);
 }

@@ -24,6 +24,7 @@
 #include "platform/Trace.h"
 #include "core/GameDefinition.h"
 #include "script/ScriptMachine.h"
+#include "sound/SoundState.h"
 #include "text/FontLocator.h"
 
 namespace tsumugi {
@@ -243,6 +244,7 @@ void InstallShellHooks() {
 void DestroyEngine() {
     // Engine objects (text image, sound players, renderer) are released by their owners' teardown,
     // called here in the order the players must stop before the device goes.
+    ResetSound();
     DestroyRenderer();
 }
 

@@ -176,7 +176,6 @@ size_t Mixer::Pull(Channel& ch, int16_t* out, size_t frames) {
 
 void Mixer::Mix(int16_t* out, size_t frames) {
     std::lock_guard<std::mutex> guard(m_lock);
-    std::vector<int32_t> sum;  // allocated only when several channels play
     size_t done = 0;
     while (done < frames) {
         const size_t block = std::min(kBlockFrames, frames - done);

@@ -1,7 +1,9 @@
 // The sound device: the platform's audio output fed by the engine's Mixer, opened by the first sound
-// request and kept until the engine is reset, and the sound mode every sound operation obeys.  A
-// device that cannot be opened leaves the game playable and silent: every request then plays nothing.
-// End notices of the channels reach the window procedure as WM_DSOUND_END messages.
+// request and kept until the engine is reset, and the sound mode settled from the option DSNOUSE and
+// the device.  Every mode plays through the one mixer with the channel rules of the DirectSound
+// players (volumes, fades and loop counts work alike); the mode is told in the trace and the state
+// dump.  A device that cannot be opened leaves the game playable and silent: every request then plays
+// nothing.  End notices of the channels reach the window procedure as WM_DSOUND_END messages.
 #pragma once
 
 #include <cstdint>

@@ -215,6 +215,9 @@ intptr_t MainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
         case WM_DSOUND_END:
             if (wParam == kDsoundEndWParam) OnSoundEnded(static_cast<int>(lParam));
             return 0;
+        case WM_SOUND_PASS:
+            OnSoundPass(static_cast<int>(wParam), lParam != 0);
+            return 0;
         default:
             return 0;
     }

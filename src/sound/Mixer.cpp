@@ -20,7 +20,8 @@ float VolumeGain(int volume) {
     return static_cast<float>(std::pow(10.0, volume / 2000.0));
 }
 
-Mixer::Mixer(EndNotice notice) : m_notice(std::move(notice)) {
+Mixer::Mixer(EndNotice notice, PassNotice passNotice)
+    : m_notice(std::move(notice)), m_passNotice(std::move(passNotice)) {
     m_channelBuffer.resize(kBlockFrames * platform::kAudioChannels);
     m_sourceBuffer.resize(kBlockFrames * kMaxSourceChannels);
 }
@@ -121,13 +122,15 @@ void Mixer::UpdateActive() {
 
 // The source has ended its pass: the loop part takes over, or the source starts again while loops
 // remain.  False when the sound is over.
-bool Mixer::NextPass(Channel& ch) {
+bool Mixer::NextPass(int channel, Channel& ch) {
     // A pass that gave nothing would loop for ever on an empty source.
     if (ch.passFrames == 0) return false;
     if (ch.loopPart) {
         ch.source = std::move(ch.loopPart);
         ch.inLoopPart = true;
-        return PrepareSource(ch);
+        if (!PrepareSource(ch)) return false;
+        if (m_passNotice) m_passNotice(channel, true);
+        return true;
     }
     if (ch.loops != kEndlessLoops) {
         if (ch.loops <= 1) return false;
@@ -137,10 +140,11 @@ bool Mixer::NextPass(Channel& ch) {
     ch.draining = false;
     ch.passFrames = 0;
     if (ch.converting) ch.converter.Clear();
+    if (m_passNotice) m_passNotice(channel, ch.inLoopPart);
     return true;
 }
 
-size_t Mixer::Pull(Channel& ch, int16_t* out, size_t frames) {
+size_t Mixer::Pull(int channel, Channel& ch, int16_t* out, size_t frames) {
     size_t produced = 0;
     while (produced < frames) {
         int16_t* dst = out + produced * platform::kAudioChannels;
@@ -149,7 +153,7 @@ size_t Mixer::Pull(Channel& ch, int16_t* out, size_t frames) {
             const size_t n = ch.source->ReadFrames(dst, room);
             ch.passFrames += n;
             produced += n;
-            if (n == 0 && !NextPass(ch)) break;
+            if (n == 0 && !NextPass(channel, ch)) break;
             continue;
         }
         const size_t ready = ch.converter.Get(dst, room);
@@ -157,7 +161,7 @@ size_t Mixer::Pull(Channel& ch, int16_t* out, size_t frames) {
         if (ready == room) break;
         if (ready > 0) continue;
         if (ch.draining) {
-            if (!NextPass(ch)) break;
+            if (!NextPass(channel, ch)) break;
             continue;
         }
         const int channels = ch.source->Channels();
@@ -184,7 +188,7 @@ void Mixer::Mix(int16_t* out, size_t frames) {
         for (int i = 0; i < kSoundChannelCount; ++i) {
             Channel& ch = m_channels[i];
             if (!ch.playing) continue;
-            const size_t got = Pull(ch, m_channelBuffer.data(), block);
+            const size_t got = Pull(i, ch, m_channelBuffer.data(), block);
             ch.framesPlayed += got;
             const float gain = VolumeGain(ch.volume.load());
             for (size_t s = 0; s < got * platform::kAudioChannels; ++s)

@@ -4,7 +4,7 @@
 // platform's converter.  The main thread starts, stops and sets volumes; the output pulls Mix() from
 // its own thread (SDL) or in virtual time (headless).  A channel whose sound has played out calls the
 // end notice given at construction, once per start, from the mixing thread; that notice must only post
-// a message.
+// a message; so must the pass notice, given when a sound loops.
 #pragma once
 
 #include <array>
@@ -38,7 +38,9 @@ float VolumeGain(int volume);
 class Mixer final : public platform::AudioSource {
   public:
     using EndNotice = std::function<void(int channel)>;
-    explicit Mixer(EndNotice notice);
+    // A sound that starts another pass: its loop part (`loopPart`) or its beginning again.
+    using PassNotice = std::function<void(int channel, bool loopPart)>;
+    explicit Mixer(EndNotice notice, PassNotice passNotice = nullptr);
     ~Mixer() override;
 
     // Starts `source` on the channel (replacing what played there, without a notice for it).  A loop
@@ -77,11 +79,12 @@ class Mixer final : public platform::AudioSource {
     };
 
     bool PrepareSource(Channel& ch);
-    bool NextPass(Channel& ch);
-    size_t Pull(Channel& ch, int16_t* out, size_t frames);
+    bool NextPass(int channel, Channel& ch);
+    size_t Pull(int channel, Channel& ch, int16_t* out, size_t frames);
     void UpdateActive();
 
     EndNotice m_notice;
+    PassNotice m_passNotice;
     mutable std::mutex m_lock;
     std::array<Channel, kSoundChannelCount> m_channels;
     std::atomic<uint32_t> m_activeMask{0};

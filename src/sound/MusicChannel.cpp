@@ -220,6 +220,14 @@ void OnMusicEnded() {
     g_MusicTrack = g_MusicLoops = g_MusicRequested = g_MusicResumeLoops = 0;
 }
 
+void OnMusicPass(bool loopPart) {
+    if (g_MusicTrack == 0) return;
+    const std::string name = MusicFileName(g_MusicTrack);
+    TraceMusic("loop", {{"track", g_MusicTrack},
+                        {"file", platform::SjisToUtf8(loopPart ? LoopFileName(name) : name)},
+                        {"loopPart", loopPart}});
+}
+
 void WaitMusicEnd(int32_t key) {
     if (MusicOff() || g_MusicTrack == 0) return;
     TraceMusic("wait", {{"track", g_MusicTrack}, {"key", key}});

@@ -66,6 +66,8 @@ void RestoreMusicVolume();
 void DrainMusicEndNotices();
 // The window procedure's reaction to the music channel's end notice.
 void OnMusicEnded();
+// The track began its loop part, or its beginning again.
+void OnMusicPass(bool loopPart);
 
 // The music's part of the state dump.
 std::string MusicFadeName();

@@ -46,7 +46,10 @@ bool OpenSoundDevice() {
     g_DeviceOpened = true;
     // The notice only posts a message: it runs on the output's thread.
     g_Mixer = std::make_unique<Mixer>(
-        [](int channel) { platform::Sys().Post(WM_DSOUND_END, kDsoundEndWParam, channel); });
+        [](int channel) { platform::Sys().Post(WM_DSOUND_END, kDsoundEndWParam, channel); },
+        [](int channel, bool loopPart) {
+            platform::Sys().Post(WM_SOUND_PASS, static_cast<uintptr_t>(channel), loopPart ? 1 : 0);
+        });
     std::string error;
     g_OutputOpen = platform::Sys().OpenAudio(g_Mixer.get(), error);
     g_SoundDeviceState = g_OutputOpen ? 1 : 0;

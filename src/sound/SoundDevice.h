@@ -9,13 +9,18 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Message.h"
 #include "sound/Mixer.h"
 
 namespace tsumugi {
 
 // Sent by a channel whose sound has ended or been stopped: wParam kDsoundEndWParam, lParam the channel.
-constexpr uint32_t WM_DSOUND_END = 0xFFFB;
+constexpr uint32_t WM_DSOUND_END = platform::msg::WM_DSOUND_END;
 constexpr uintptr_t kDsoundEndWParam = 0xFFFA;
+
+// Sent by a channel whose sound starts another pass: wParam the channel, lParam 1 for its loop part.
+// (A message of this engine's own, beside the players' end notices.)
+constexpr uint32_t WM_SOUND_PASS = 0xFFFC;
 
 enum class SoundMode : int { None = 0, DirectSound = 1, ThreeWaveOut = 2, SingleWaveOut = 3 };
 

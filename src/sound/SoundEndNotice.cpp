@@ -26,4 +26,8 @@ void OnSoundEnded(int channel) {
     }
 }
 
+void OnSoundPass(int channel, bool loopPart) {
+    if (channel == kMusicChannel) OnMusicPass(loopPart);
+}
+
 }  // namespace tsumugi

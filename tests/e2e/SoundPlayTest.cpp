@@ -163,6 +163,15 @@ TEST(SoundPlay, TheLoopPartFollowsTheFirstPassAndLoops) {
     EXPECT_NEAR(r.dump.Crossings(start + 50, start + 450), 176, 3) << "the first pass at 441 Hz";
     EXPECT_NEAR(r.dump.Crossings(start + 600, start + 1600), 882, 6) << "then the loop part, looping";
     EXPECT_EQ(r.state["sound"]["music"]["loopPart"], true);
+    const auto loops = r.run.Events("music");
+    std::vector<std::pair<double, bool>> passes;
+    for (const auto& e : loops)
+        if (e["what"] == "loop") passes.emplace_back(e["t"].get<double>() - start, e["loopPart"].get<bool>());
+    ASSERT_GE(passes.size(), 3u) << "the loop part, then its repeats";
+    EXPECT_NEAR(passes[0].first, 500, 2);
+    EXPECT_TRUE(passes[0].second);
+    EXPECT_NEAR(passes[1].first, 900, 2) << "the 0.4 s loop part starts again";
+    EXPECT_NEAR(passes[2].first, 1300, 2);
 }
 
 TEST(SoundPlay, MissingOrDamagedMusicIsAWarningAndTheGameGoesOn) {

@@ -46,7 +46,9 @@ std::unique_ptr<PcmSource> Constant(size_t frames, int16_t value, int rate = 441
 
 struct MixerFixture : ::testing::Test {
     std::vector<int> notices;
-    Mixer mixer{[this](int channel) { notices.push_back(channel); }};
+    std::vector<std::pair<int, bool>> passes;
+    Mixer mixer{[this](int channel) { notices.push_back(channel); },
+                [this](int channel, bool loopPart) { passes.emplace_back(channel, loopPart); }};
 
     // Mixes `frames` frames in uneven slices, as an output asks.
     std::vector<int16_t> Run(size_t frames) {
@@ -110,7 +112,10 @@ TEST_F(MixerFixture, PlaysASoundAsManyTimesAsItsLoopsSayAndTellsItsEndOnce) {
     for (const Case& c : {Case{1, 100}, Case{2, 200}, Case{3, 300}}) {
         notices.clear();
         mixer.Play(kSeChannel, Constant(100, 1000), c.loops, 0);
+        passes.clear();
         EXPECT_EQ(Sounding(Run(1000)), c.sounding) << "loops " << c.loops;
+        EXPECT_EQ(passes.size(), static_cast<size_t>(c.loops - 1))
+            << "a notice for every pass after the first";
         EXPECT_FALSE(mixer.IsPlaying(kSeChannel));
         EXPECT_EQ(notices, std::vector<int>{kSeChannel});
         mixer.Stop(kSeChannel);
@@ -143,6 +148,10 @@ TEST_F(MixerFixture, ALoopPartFollowsTheFirstPassWithoutAGapAndLoops) {
         ASSERT_EQ(mix[f * 2], f < 100 ? 1000 : 2000) << "frame " << f;
     EXPECT_TRUE(mixer.InLoopPart(kMusicChannel));
     EXPECT_TRUE(mixer.IsPlaying(kMusicChannel));
+    // Into the loop part at 100, then its repeats at 150, 200, ... 350.
+    ASSERT_EQ(passes.size(), 6u);
+    EXPECT_EQ(passes[0], std::make_pair(kMusicChannel, true));
+    EXPECT_EQ(passes[5], std::make_pair(kMusicChannel, true));
 }
 
 TEST_F(MixerFixture, LoopsZeroPreparesWithoutPlayingAndSetLoopsChangesTheRemainingCount) {

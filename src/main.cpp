@@ -105,6 +105,8 @@ void Declare(CLI::App& app, CommandLine& cl) {
            "--fullscreen", [&cl] { cl.engine.fullScreen = true; },
            "play full screen this time (the settings file is not changed)")
         ->trigger_on_parse();
+    app.add_flag("--mute-in-background", cl.engine.muteInBackground,
+                 "silence the sound while the window does not have the focus (default: it plays on)");
     app.add_flag("--integer-scaling", cl.integerScaling,
                  "scale the picture by whole factors only (sharp pixels, wider black bars);\n"
                  "also TSUMUGI_INTEGER_SCALING=1");

@@ -178,6 +178,7 @@ int StartAndRun(const EngineOptions& options) {
 int RunEngine(const EngineOptions& options) {
     auto& sys = platform::Sys();
     ResetEngine();
+    SetMuteWhenInactive(options.muteInBackground);
     g_StartFailure.clear();
     platform::trace::EnableFamily("ops", options.traceOps);
     platform::trace::Emit("start", {{"backend", sys.Name()}, {"gameDir", options.gameDir}});

@@ -11,6 +11,7 @@
 #include "gfx/Renderer.h"
 #include "platform/Trace.h"
 #include "sound/SoundEndNotice.h"
+#include "sound/SoundState.h"
 #include "sound/SoundTimer.h"
 #include "core/GameDefinition.h"
 
@@ -27,6 +28,7 @@ bool g_DialogUp = false;
 void OnActivate(uintptr_t wParam) {
     const uintptr_t how = wParam & 0xFFFF;
     platform::trace::Emit("activate", {{"active", how != platform::ActivateInactive}});
+    OnWindowFocus(how != platform::ActivateInactive);
     if (g_WaitState == 5) g_WaitState = 6;
     if (g_IgnoreActivation) return;
     // Any change of the focus tells printing and a running transition to finish at once.

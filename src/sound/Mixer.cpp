@@ -202,8 +202,9 @@ void Mixer::Mix(int16_t* out, size_t frames) {
                 }
             }
         }
-        for (size_t s = 0; s < block * platform::kAudioChannels; ++s)
-            dst[s] = static_cast<int16_t>(std::clamp<int32_t>(acc[s] + dst[s], -32768, 32767));
+        if (!m_muted.load())
+            for (size_t s = 0; s < block * platform::kAudioChannels; ++s)
+                dst[s] = static_cast<int16_t>(std::clamp<int32_t>(acc[s] + dst[s], -32768, 32767));
         done += block;
     }
     UpdateActive();

@@ -53,6 +53,9 @@ class Mixer final : public platform::AudioSource {
     int Volume(int channel) const;
     // Changes the remaining loop count of the sound on the channel.
     void SetLoops(int channel, int loops);
+    // A muted mixer goes on playing every channel in time but hands out silence.
+    void SetMuted(bool muted) { m_muted.store(muted); }
+    bool Muted() const { return m_muted.load(); }
     bool IsPlaying(int channel) const;
     // Output frames the channel has produced since its sound started.
     uint64_t FramesPlayed(int channel) const;
@@ -88,6 +91,7 @@ class Mixer final : public platform::AudioSource {
     mutable std::mutex m_lock;
     std::array<Channel, kSoundChannelCount> m_channels;
     std::atomic<uint32_t> m_activeMask{0};
+    std::atomic<bool> m_muted{false};
     std::vector<int16_t> m_channelBuffer;
     std::vector<int16_t> m_sourceBuffer;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/ShiftJis.h"
 #include "platform/StateDump.h"
+#include "platform/Trace.h"
 #include "sound/MusicChannel.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundEffects.h"
@@ -13,10 +14,18 @@ namespace tsumugi {
 
 namespace {
 
+bool g_MuteWhenInactive = false;
+bool g_Inactive = false;
+
+void ApplyMute() {
+    if (Mixer* mixer = SoundMixer()) mixer->SetMuted(g_MuteWhenInactive && g_Inactive);
+}
+
 void WriteSoundState(nlohmann::ordered_json& out) {
     nlohmann::ordered_json& j = out["sound"];
     j["mode"] = SoundModeName(g_SoundMode);
     j["device"] = SoundMixer() != nullptr;
+    j["muted"] = SoundMixer() != nullptr && SoundMixer()->Muted();
     Mixer* mixer = SoundMixer();
     j["music"] = {
         {"track", g_MusicTrack},          {"requested", g_MusicRequested},
@@ -43,6 +52,7 @@ void WriteSoundState(nlohmann::ordered_json& out) {
 void StartSound() {
     platform::state::Register("sound", WriteSoundState);
     OpenSoundDevice();
+    ApplyMute();
 }
 
 void ResetSound() {
@@ -52,6 +62,20 @@ void ResetSound() {
     ResetSoundEffects();
     ResetVoiceEffects();
     ResetVoiceEntry();
+    g_Inactive = false;
+}
+
+void SetMuteWhenInactive(bool on) {
+    g_MuteWhenInactive = on;
+    ApplyMute();
+}
+
+void OnWindowFocus(bool active) {
+    g_Inactive = !active;
+    const bool wasMuted = SoundMixer() && SoundMixer()->Muted();
+    ApplyMute();
+    const bool muted = SoundMixer() && SoundMixer()->Muted();
+    if (muted != wasMuted) platform::trace::Emit("soundmute", {{"muted", muted}});
 }
 
 }  // namespace tsumugi

@@ -10,4 +10,10 @@ void StartSound();
 // Stops every sound, closes the device and forgets the music, voice and fade state.
 void ResetSound();
 
+// Whether the sound falls silent while the window does not have the focus (default: it keeps
+// playing).  Kept across resets: it is the player's choice for the whole run.
+void SetMuteWhenInactive(bool on);
+// The window gained or lost the focus.
+void OnWindowFocus(bool active);
+
 }  // namespace tsumugi

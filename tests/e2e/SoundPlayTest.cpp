@@ -468,3 +468,56 @@ TEST(SoundPlay, AVoiceEffectFallsSilentUnderAVoiceAndComesBackAfterIt) {
 
 }  // namespace
 }  // namespace tsumugi::test
+
+namespace tsumugi::test {
+namespace {
+
+struct FocusRun {
+    RunResult run;
+    Dump dump;
+};
+
+FocusRun PlayWithFocusLost(bool muteInBackground) {
+    GameFolder game;
+    Put(game, "MUS/TM020.ogg", Tone(4.0, 441.0));
+    game.Scenario(AssembleScenario("bgm 20, 255, 0\nstoppoint\n"));
+    game.Write();
+    const std::string dumpPath = game.PathOf("mix.wav");
+    RunOptions options;
+    options.inputScript = "wait 1000\nfocus off\nwait 1000\nfocus on\nwait 1000\n";
+    options.muteInBackground = muteInBackground;
+    options.configure = [&](platform::headless::HeadlessConfig& c) { c.audioDumpPath = dumpPath; };
+    FocusRun r;
+    r.run = RunHeadless(game.Path(), options);
+    std::ifstream in(dumpPath, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    if (const auto wave = ParseWave(bytes, error))
+        for (size_t at = wave->dataOffset; at + 4 <= bytes.size(); at += 4)
+            r.dump.left.push_back(static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)));
+    return r;
+}
+
+TEST(SoundPlay, TheSoundPlaysOnWithoutTheFocusUnlessAskedToFallSilent) {
+    const FocusRun kept = PlayWithFocusLost(false);
+    ASSERT_EQ(kept.run.exitCode, 0) << kept.run.failure;
+    EXPECT_NEAR(kept.dump.Peak(1200, 1900), kTonePeak, kTonePeak / 10) << "the default keeps playing";
+    EXPECT_FALSE(kept.run.Has("soundmute"));
+
+    const FocusRun muted = PlayWithFocusLost(true);
+    ASSERT_EQ(muted.run.exitCode, 0) << muted.run.failure;
+    const auto mutes = muted.run.Events("soundmute");
+    ASSERT_EQ(mutes.size(), 2u);
+    const double off = mutes[0]["t"].get<double>(), on = mutes[1]["t"].get<double>();
+    EXPECT_EQ(mutes[0]["muted"], true);
+    EXPECT_EQ(mutes[1]["muted"], false);
+    EXPECT_NEAR(muted.dump.Peak(off - 300, off - 1), kTonePeak, kTonePeak / 10);
+    EXPECT_EQ(muted.dump.Peak(off + 1, on - 1), 0);
+    EXPECT_NEAR(muted.dump.Peak(on + 1, on + 500), kTonePeak, kTonePeak / 10) << "back with the focus";
+    // The track went on in time while unheard: both runs play the same samples after the focus is back.
+    for (size_t i = Dump::Frame(on + 10); i < Dump::Frame(on + 400); ++i)
+        ASSERT_EQ(muted.dump.left[i], kept.dump.left[i]) << "frame " << i;
+}
+
+}  // namespace
+}  // namespace tsumugi::test

@@ -521,3 +521,61 @@ TEST(SoundPlay, TheSoundPlaysOnWithoutTheFocusUnlessAskedToFallSilent) {
 
 }  // namespace
 }  // namespace tsumugi::test
+
+namespace tsumugi::test {
+namespace {
+
+struct MusicRuleCase {
+    const char* name;
+    const char* scenario;
+    long bgm;  // the option BGM (2: music off)
+    int track, loops;
+    bool playing;
+    int plays;  // "play" events
+    int stops;  // "stop" events
+};
+
+class MusicRule : public ::testing::TestWithParam<MusicRuleCase> {};
+
+TEST_P(MusicRule, LeavesTheMusicStateTheRulesSay) {
+    const MusicRuleCase& c = GetParam();
+    GameFolder game;
+    game.Setting(OptionKey::BGM, c.bgm);
+    Put(game, "MUS/TM020.ogg", Tone(3.0, 441.0));
+    Put(game, "MUS/TM019.ogg", Tone(3.0, 660.0));
+    SoundRun r = Play(game, std::string(c.scenario) + "\nstoppoint\n", "wait 1500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    EXPECT_EQ(r.state["sound"]["music"]["track"], c.track);
+    EXPECT_EQ(r.state["sound"]["music"]["loops"], c.loops);
+    EXPECT_EQ(r.state["sound"]["playing"]["music"], c.playing);
+    int plays = 0, stops = 0;
+    for (const auto& e : r.run.Events("music")) {
+        plays += e["what"] == "play";
+        stops += e["what"] == "stop";
+    }
+    EXPECT_EQ(plays, c.plays);
+    EXPECT_EQ(stops, c.stops);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, MusicRule,
+    ::testing::Values(
+        // The track already playing is not started again: only its loop count changes.
+        MusicRuleCase{"SameTrackAgainKeepsPlaying", "bgm 20, 255, 0\nbgm 20, 1, 0", 1, 20, 1, true, 1, 0},
+        // Music off: the track is remembered with its loops so that switching music on can start it.
+        MusicRuleCase{"MusicOffRemembersTheTrack", "bgm 20, 255, 0", 2, 20, 255, false, 0, 0},
+        // A fade-out of two steps is the quick one: the track stops at once.
+        MusicRuleCase{"ShortFadeOutStopsAtOnce", "bgm 20, 255, 0\nbgmfadeout 1", 1, 0, 0, false, 1, 1},
+        // A cross-fade with nothing playing fades the new track in.
+        MusicRuleCase{"CrossFadeFromSilenceFadesIn", "bgmcross 19, 255, 0, 10, 4", 1, 19, 255, true, 1, 0},
+        // A cross-fade fades the old track out, then the new one in.
+        MusicRuleCase{"CrossFadeReplacesTheTrack", "bgm 20, 255, 0\nbgmcross 19, 255, 0, 4, 4", 1, 19, 255,
+                      true, 2, 1},
+        // Another track replaces the one playing.
+        MusicRuleCase{"AnotherTrackReplacesIt", "bgm 20, 255, 0\nbgm 19, 2, 0", 1, 19, 2, true, 2, 1},
+        // Track 0 stops the music.
+        MusicRuleCase{"TrackZeroStops", "bgm 20, 255, 0\nbgm 0, 0, 0", 1, 0, 0, false, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tsumugi::test

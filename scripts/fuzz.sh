@@ -83,6 +83,13 @@ run_tool mkprobe --format 22050,16,1 "$work"
 seed FuzzVoiceFiles "$work/CH01.SUD"
 seed FuzzVoiceFiles "$work/VOICE.LST"
 for f in "$work"/VOICES/*.wav; do seed FuzzVoiceFiles "$f"; done
+run_tool mkphrase --notes "C5:0.05 E5:0.05" "$work/phrase.wav"
+run_tool mkphrase --channels 2 --notes "C5:0.05 E5:0.05" "$work/phrase.ogg"
+seed FuzzWaveSound "$work/phrase.wav"
+seed FuzzWaveSound "$work/phrase.ogg"
+for f in "$work"/VOICES/*.wav; do seed FuzzWaveSound "$f"; done
+printf 'MUS\\DM001.ogg' >"$work/music-name.txt"
+seed FuzzLoopPartName "$work/music-name.txt"
 printf 'TSDM\001\002\003\004\005\006\007\010' >"$work/SaveData.QSV"
 seed FuzzSaveFiles "$work/SaveData.QSV"
 head -c 400 /dev/zero | tr '\0' '\1' >"$work/f_data.flg"

@@ -9,7 +9,7 @@ PACKAGES=(
     # command lines
     libcli11-dev
     # engine libraries
-    libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libvorbis-dev libogg-dev
+    libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libvorbis-dev libogg-dev libsndfile1-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     nlohmann-json3-dev
     # Japanese faces that stand in for the game's gothic and mincho fonts

@@ -36,6 +36,7 @@ struct CommandLine {
     std::string input;
     std::string trace;
     std::string dumpDir;
+    std::string audioDump;
     uint64_t maxTime = 3600000;
 };
 
@@ -84,6 +85,12 @@ void Declare(CLI::App& app, CommandLine& cl) {
                    "where frame (PNG) and state (JSON) dumps go (created when missing)")
         ->type_name("DIR")
         ->check(NotEmpty());
+    app.add_option("--audio-dump", cl.audioDump,
+                   "write the headless run's whole mix as WAV (44100 Hz, 16-bit, stereo;\n"
+                   "frame n is virtual time n / 44.1 ms)")
+        ->type_name("FILE.wav")
+        ->check(NotEmpty())
+        ->needs(headless);
     app.add_option("--max-time", cl.maxTime,
                    "end a headless run that never comes to rest after MS ms of virtual time\n"
                    "(default 3600000, one hour); it then exits with code 3")
@@ -98,6 +105,8 @@ void Declare(CLI::App& app, CommandLine& cl) {
            "--fullscreen", [&cl] { cl.engine.fullScreen = true; },
            "play full screen this time (the settings file is not changed)")
         ->trigger_on_parse();
+    app.add_flag("--mute-in-background", cl.engine.muteInBackground,
+                 "silence the sound while the window does not have the focus (default: it plays on)");
     app.add_flag("--integer-scaling", cl.integerScaling,
                  "scale the picture by whole factors only (sharp pixels, wider black bars);\n"
                  "also TSUMUGI_INTEGER_SCALING=1");
@@ -129,6 +138,7 @@ int main(int argc, char** argv) {
     cl.input = Absolute(cl.input);
     cl.trace = Absolute(cl.trace);
     cl.dumpDir = Absolute(cl.dumpDir);
+    cl.audioDump = Absolute(cl.audioDump);
     cl.engine.gameDir = cl.gameDir.empty() ? std::string(TSUMUGI_DEFAULT_GAME_DIR) : Absolute(cl.gameDir);
 
     if (!cl.dumpDir.empty() && !MakeDirs(cl.dumpDir))
@@ -155,7 +165,9 @@ int main(int argc, char** argv) {
         }
         config.dumpDir = cl.dumpDir.empty() ? Absolute(".") : cl.dumpDir;
         config.maxTimeMs = cl.maxTime;
+        config.audioDumpPath = cl.audioDump;
         auto platform = std::make_unique<platform::headless::HeadlessPlatform>(std::move(config));
+        if (!platform->AudioDumpError().empty()) return Fail(platform->AudioDumpError());
         headless = platform.get();
         backend = std::move(platform);
     } else {

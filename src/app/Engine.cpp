@@ -18,6 +18,8 @@
 #include "core/LayoutTables.h"
 #include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
+#include "sound/MusicChannel.h"
+#include "sound/SoundState.h"
 #include "sound/VoiceEntry.h"
 #include "core/MessageMode.h"
 #include "text/MessageWindow.h"
@@ -43,9 +45,12 @@ void ResetEngine() {
     ResetSeenPictures();
     ResetLayoutTables();
     ResetLayerState();
+    ResetSound();
     g_TransitionSoundHooks = {};
+    g_TransitionSoundHooks.begin = BeginTransitionMusicFade;
+    g_TransitionSoundHooks.step = StepTransitionMusicFade;
+    g_TransitionSoundHooks.end = EndTransitionFade;
     ResetReadFlags();
-    ResetVoiceEntry();
     g_WaitState = 0;
     ResetMessageMode();
     ResetMessageWindow();

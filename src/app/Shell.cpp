@@ -24,6 +24,7 @@
 #include "platform/Trace.h"
 #include "core/GameDefinition.h"
 #include "script/ScriptMachine.h"
+#include "sound/SoundState.h"
 #include "text/FontLocator.h"
 
 namespace tsumugi {
@@ -177,6 +178,7 @@ int StartAndRun(const EngineOptions& options) {
 int RunEngine(const EngineOptions& options) {
     auto& sys = platform::Sys();
     ResetEngine();
+    SetMuteWhenInactive(options.muteInBackground);
     g_StartFailure.clear();
     platform::trace::EnableFamily("ops", options.traceOps);
     platform::trace::Emit("start", {{"backend", sys.Name()}, {"gameDir", options.gameDir}});
@@ -243,6 +245,7 @@ void InstallShellHooks() {
 void DestroyEngine() {
     // Engine objects (text image, sound players, renderer) are released by their owners' teardown,
     // called here in the order the players must stop before the device goes.
+    ResetSound();
     DestroyRenderer();
 }
 

@@ -21,6 +21,7 @@ struct EngineOptions {
     std::string gameDir;  // the engine changes into it
     std::optional<bool> fullScreen;  // --fullscreen / --windowed for this run, not written
     bool traceOps = false;
+    bool muteInBackground = false;  // the sound falls silent while the window has no focus
 };
 
 // The process entry: start-up, message loop, teardown.  Returns the exit code.  The platform back-end

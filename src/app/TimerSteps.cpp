@@ -12,6 +12,7 @@
 #include "platform/Keys.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
+#include "sound/SoundState.h"
 #include "core/GameDefinition.h"
 #include "script/ScriptMachine.h"
 #include "text/GlyphCache.h"
@@ -90,7 +91,8 @@ void StartupWork() {
     base.to2 = GameHeight();
     ShowBackground(kBasePicture, base);
 
-    // The sound device and the flag files join step 0 with their subsystems.
+    StartSound();
+    // The flag files join step 0 with their subsystem.
     g_ScriptBusy = 1;
     SetStepTimer(0, STEP_RUN_SCRIPT, 100);
 }

@@ -10,6 +10,9 @@
 #include "core/WaitState.h"
 #include "gfx/Renderer.h"
 #include "platform/Trace.h"
+#include "sound/SoundEndNotice.h"
+#include "sound/SoundState.h"
+#include "sound/SoundTimer.h"
 #include "core/GameDefinition.h"
 
 namespace tsumugi {
@@ -25,6 +28,7 @@ bool g_DialogUp = false;
 void OnActivate(uintptr_t wParam) {
     const uintptr_t how = wParam & 0xFFFF;
     platform::trace::Emit("activate", {{"active", how != platform::ActivateInactive}});
+    OnWindowFocus(how != platform::ActivateInactive);
     if (g_WaitState == 5) g_WaitState = 6;
     if (g_IgnoreActivation) return;
     // Any change of the focus tells printing and a running transition to finish at once.
@@ -177,7 +181,10 @@ intptr_t MainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
             if ((wParam & 0xFFF0) == platform::SysCommandClose) return OnCloseRequest();
             return 0;
         case msg::Timer:
-            TimerTick();
+            if (wParam == kSoundTimerId)
+                SoundTimerTick();
+            else
+                TimerTick();
             return 0;
         case msg::InitMenuPopup:
             g_PopupOpen = 1;
@@ -206,6 +213,12 @@ intptr_t MainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
         case msg::MButtonUp:
         case msg::MouseWheel:
             OnMouseMessage(message, wParam, lParam);
+            return 0;
+        case WM_DSOUND_END:
+            if (wParam == kDsoundEndWParam) OnSoundEnded(static_cast<int>(lParam));
+            return 0;
+        case WM_SOUND_PASS:
+            OnSoundPass(static_cast<int>(wParam), lParam != 0);
             return 0;
         default:
             return 0;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/AudioOutput.h"
 #include "platform/Message.h"
 #include "platform/Viewport.h"
 
@@ -151,6 +152,17 @@ class Platform {
     // --- Text input for the input field (composition arrives as messages).
     virtual void StartTextInput() = 0;
     virtual void StopTextInput() = 0;
+
+    // --- Audio: one output fed by `source` (not owned; it must outlive CloseAudio) from now on.  False
+    // with the reason when there is no device; the engine then plays on without sound.  A second open
+    // replaces the source.  The default serves back-ends without sound.
+    virtual bool OpenAudio(AudioSource* source, std::string& error) {
+        (void)source;
+        error = "this back-end has no audio output";
+        return false;
+    }
+    // Stops asking the source; when it returns the source is no longer called.
+    virtual void CloseAudio() {}
 
     // --- Opens a file or address with the desktop's default program; false when that failed.
     virtual bool OpenWithDesktop(const std::string& pathOrUrl) = 0;

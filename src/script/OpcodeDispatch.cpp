@@ -67,6 +67,7 @@ const OpcodeHandlerTable& OpcodeHandlers() {
         RegisterMessageOpcodes(t);
         RegisterTextOpcodes(t);
         RegisterWaitOpcodes(t);
+        RegisterSoundOpcodes(t);
         return t;
     }();
     return table;

@@ -1,10 +1,7 @@
-// The voice entry points the message window calls: playing the voice of a message item, stopping it,
-// asking whether one is playing, and bringing the sound back in line after fast-forwarding.
-//
-// The voice players and the music do not exist in this build yet (they come with the sound task).
-// Until then every request is recorded and traced ({"ev":"voice",...}) and the engine behaves as if no
-// voice were playing: IsVoicePlaying() is false, so voice waits end at once and auto mode waits its
-// computed time.  The sound task replaces the bodies, not the callers.
+// The voice channel and the entry points the message window calls: playing the voice of a message
+// item (a clip read in place from an archive of "VOICE.LST", on mixer channel 3, at its speaker's volume
+// unless that speaker is switched off), stopping it, asking whether one is playing, and bringing the
+// music back in line after fast-forwarding.  Every request is traced ({"ev":"voice",...}).
 #pragma once
 
 #include <cstdint>
@@ -25,13 +22,25 @@ struct VoiceRequest {
 extern VoiceRequest g_LastVoiceRequest;
 extern uint32_t g_VoiceRequestCount;
 
+extern int32_t g_VoicePlaying;        // 1 from a successful start until its end notice or a stop
+extern int32_t g_VoiceMuted;          // the current speaker's switch: 0 on, non-zero off
+extern std::string g_VoiceCharacter;  // the current two-character code
+
 // The voice item: notes the clip as the current voice and starts it unless `fastForward`.
 void PlayVoiceItem(std::string_view item, uint16_t archive, uint32_t clipOffset, bool fastForward);
-// True while a voice plays (never, until voices exist).
+// Plays clip `clipOffset` of archive `archive` at the current speaker's volume; false when nothing
+// started (speaker off, no device, a bad archive index, a missing archive, a clip past its end or not
+// Ogg Vorbis: each told as a `warning`).
+bool PlayVoice(uint16_t archive, uint32_t clipOffset);
+// True while a voice plays.
 bool IsVoicePlaying();
-// True when the current voice's character is switched off by the player (never, until voices exist).
+// True when the current voice's character is switched off by the player.
 bool IsVoiceSwitchedOff();
 void StopVoice();
+// The voice channel's end notice.
+void OnVoiceEnded();
+// The speaker group (0..4) of a two-character code: "01".."04" are groups 0..3, any other code 4.
+int VoiceGroup(std::string_view code);
 // The end of fast-forwarding: music and voice effect catch up with what the scenario asked for.
 void ResyncSoundAfterFastForward();
 // Read text entering read-skip: the voice and the sound effect stop and the music playing now becomes

@@ -39,6 +39,7 @@ RunResult RunHeadless(const std::string& gameDir, const RunOptions& options) {
     engine.gameDir = gameDir;
     engine.traceOps = options.traceOps;
     engine.fullScreen = options.fullScreen;
+    engine.muteInBackground = options.muteInBackground;
     result.exitCode = RunEngine(engine);
     result.failure = g_StartFailure;
     platform::SetPlatform(nullptr);

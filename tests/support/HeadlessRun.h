@@ -31,6 +31,7 @@ struct RunOptions {
     std::function<void(platform::headless::HeadlessConfig&)> configure{};
     bool traceOps = false;
     std::optional<bool> fullScreen{};
+    bool muteInBackground = false;
 };
 
 RunResult RunHeadless(const std::string& gameDir, const RunOptions& options = {});

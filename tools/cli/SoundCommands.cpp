@@ -13,6 +13,7 @@
 #include "cli/ToolCommand.h"
 #include "lib/HostFile.h"
 #include "lib/OggSample.h"
+#include "lib/PhraseSample.h"
 #include "lib/ProbeWaveWriter.h"
 #include "lib/VoiceArchiveWriter.h"
 #include "platform/FileSystem.h"
@@ -56,6 +57,37 @@ int RunMkogg(const MkoggArgs& args) {
     if (!WriteHostFile(args.out, *ogg, error)) return Fail(cmd, error);
     std::printf("%s: %zu bytes, %d channel(s), %ld Hz, %.3f s\n", args.out.c_str(), ogg->size(),
                 tone.channels, tone.rate, tone.seconds);
+    return 0;
+}
+
+struct MkphraseArgs {
+    long rate = 44100;
+    int channels = 1;
+    std::string notes;
+    std::string timbre = "soft";
+    std::string out;
+};
+
+// Ogg Vorbis, or a 16-bit PCM WAV file when OUT ends in ".wav".
+int RunMkphrase(const MkphraseArgs& args) {
+    const char* cmd = "mkphrase";
+    std::string error;
+    const auto notes = ParseNotes(args.notes, error);
+    if (!notes) return Fail(cmd, error);
+    const auto timbre = ParseTimbre(args.timbre);
+    if (!timbre) return Fail(cmd, "the timbre " + args.timbre + " is not soft, bright or voice");
+    const std::vector<float> samples = RenderPhrase(*notes, args.rate, *timbre);
+    std::vector<uint8_t> bytes;
+    if (EndsWithNoCase(args.out, ".wav")) {
+        bytes = MakePcmWaveFile(samples, static_cast<uint32_t>(args.rate), static_cast<uint16_t>(args.channels));
+    } else {
+        auto ogg = EncodeOgg(samples, args.rate, args.channels, error);
+        if (!ogg) return Fail(cmd, error);
+        bytes = std::move(*ogg);
+    }
+    if (!WriteHostFile(args.out, bytes, error)) return Fail(cmd, error);
+    std::printf("%s: %zu bytes, %zu note(s), %.3f s\n", args.out.c_str(), bytes.size(), notes->size(),
+                static_cast<double>(samples.size()) / static_cast<double>(args.rate));
     return 0;
 }
 
@@ -258,6 +290,22 @@ std::function<int()> DefineMkogg(CLI::App& command) {
     return [args] { return RunMkogg(*args); };
 }
 
+std::function<int()> DefineMkphrase(CLI::App& command) {
+    auto args = std::make_shared<MkphraseArgs>();
+    command.add_option("--rate", args->rate, "samples per second (default 44100)")
+        ->type_name("HZ")
+        ->transform(cmdline::WholeNumber(8000, 192000));
+    command.add_option("--channels", args->channels, "channels (default 1)")
+        ->type_name("N")
+        ->transform(cmdline::WholeNumber(1, 8));
+    command.add_option("--notes", args->notes, "the notes: NAME:SECONDS ... (C5:0.25 F#4:0.5 r:0.1)")
+        ->type_name("NOTES")
+        ->required();
+    command.add_option("--timbre", args->timbre, "soft (default), bright or voice")->type_name("NAME");
+    command.add_option("OUT", args->out, "the Ogg (or .wav) file to write")->required();
+    return [args] { return RunMkphrase(*args); };
+}
+
 std::function<int()> DefineMkvoice(CLI::App& command) {
     auto args = std::make_shared<OutAndList>();
     command.add_option("OUT", args->out, "the voice archive to write")->required();
@@ -308,6 +356,12 @@ TSUMUGI_TOOL_COMMAND("mkogg", "write a short Ogg Vorbis test tone (for voice cli
                      "Encodes a sine tone of F Hz (440) lasting S seconds (0.25) at HZ samples per second\n"
                      "(44100) with N channels (1) as an Ogg Vorbis file.",
                      "example: tsumugi-tool mkogg --seconds 1.5 --hz 660 hello.ogg", DefineMkogg);
+
+TSUMUGI_TOOL_COMMAND("mkphrase", "write a short musical phrase as Ogg Vorbis or WAV (music, voices, effects)",
+                     "Renders the notes one after another (a name with its octave, or r for a rest, and a length\n"
+                     "in seconds) with a soft attack and decay in the chosen timbre; OUT ending in .wav is\n"
+                     "written as 16-bit PCM WAV, anything else as Ogg Vorbis.",
+                     "example: tsumugi-tool mkphrase --notes 'C5:0.25 E5:0.25 G5:0.5' theme.ogg", DefineMkphrase);
 
 TSUMUGI_TOOL_COMMAND("mkvoice", "build a voice archive from Ogg Vorbis clips and print their offsets",
                      "Writes the clips one after another, each behind its 4-byte length, and prints each\n"

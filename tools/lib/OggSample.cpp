@@ -40,12 +40,15 @@ void Append(std::vector<uint8_t>& out, const ogg_page& page) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> MakeOggTone(const OggToneRequest& tone, std::string& error) {
-    if (tone.channels < 1 || tone.channels > 8 || tone.rate < 8000 || tone.rate > 192000 ||
-        !(tone.seconds >= 0.0 && tone.seconds <= 600.0)) {
-        error = "the tone needs 1..8 channels, a rate of 8000..192000 and 0..600 seconds";
+std::optional<std::vector<uint8_t>> EncodeOgg(const std::vector<float>& samples, long rate, int channels,
+                                              std::string& error) {
+    if (channels < 1 || channels > 8 || rate < 8000 || rate > 192000) {
+        error = "the encoder needs 1..8 channels and a rate of 8000..192000";
         return std::nullopt;
     }
+    OggToneRequest tone;
+    tone.rate = rate;
+    tone.channels = channels;
     Encoder e;
     if (vorbis_encode_init_vbr(&e.info, tone.channels, tone.rate, 0.1f) != 0) {
         error = "the Vorbis encoder refuses " + std::to_string(tone.channels) + " channels at " +
@@ -68,9 +71,8 @@ std::optional<std::vector<uint8_t>> MakeOggTone(const OggToneRequest& tone, std:
     while (ogg_stream_flush(&e.stream, &page) != 0)
         Append(out, page);
 
-    const long total = std::lround(tone.seconds * static_cast<double>(tone.rate));
+    const long total = static_cast<long>(samples.size());
     const long chunk = 1024;
-    const double step = 2.0 * std::numbers::pi * tone.frequency / static_cast<double>(tone.rate);
     long written = 0;
     bool ended = false;
     while (!ended) {
@@ -78,8 +80,7 @@ std::optional<std::vector<uint8_t>> MakeOggTone(const OggToneRequest& tone, std:
         if (n > 0) {
             float** buffer = vorbis_analysis_buffer(&e.dsp, static_cast<int>(n));
             for (long i = 0; i < n; ++i) {
-                const float sample =
-                    static_cast<float>(0.5 * std::sin(step * static_cast<double>(written + i)));
+                const float sample = samples[static_cast<size_t>(written + i)];
                 for (int c = 0; c < tone.channels; ++c)
                     buffer[c][i] = sample;
             }
@@ -107,6 +108,20 @@ std::optional<std::vector<uint8_t>> MakeOggTone(const OggToneRequest& tone, std:
         }
     }
     return out;
+}
+
+std::optional<std::vector<uint8_t>> MakeOggTone(const OggToneRequest& tone, std::string& error) {
+    if (tone.channels < 1 || tone.channels > 8 || tone.rate < 8000 || tone.rate > 192000 ||
+        !(tone.seconds >= 0.0 && tone.seconds <= 600.0)) {
+        error = "the tone needs 1..8 channels, a rate of 8000..192000 and 0..600 seconds";
+        return std::nullopt;
+    }
+    const long total = std::lround(tone.seconds * static_cast<double>(tone.rate));
+    const double step = 2.0 * std::numbers::pi * tone.frequency / static_cast<double>(tone.rate);
+    std::vector<float> samples(static_cast<size_t>(total));
+    for (long i = 0; i < total; ++i)
+        samples[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(step * static_cast<double>(i)));
+    return EncodeOgg(samples, tone.rate, tone.channels, error);
 }
 
 }  // namespace tsumugi::tool

@@ -19,4 +19,8 @@ struct OggToneRequest {
 // nullopt with the reason when the encoder refuses the format (rate or channel count out of its range).
 std::optional<std::vector<uint8_t>> MakeOggTone(const OggToneRequest& tone, std::string& error);
 
+// Encodes mono samples (−1..1) as an Ogg Vorbis stream with the same samples on every channel.
+std::optional<std::vector<uint8_t>> EncodeOgg(const std::vector<float>& samples, long rate, int channels,
+                                              std::string& error);
+
 }  // namespace tsumugi::tool

@@ -51,7 +51,28 @@ std::vector<DisplayMode> HeadlessConfig::DefaultDisplayModes() {
             {1280, 720, 32, 60},  {1024, 768, 32, 60},  {800, 600, 32, 60},  {640, 480, 32, 60}};
 }
 
-HeadlessPlatform::HeadlessPlatform(HeadlessConfig config) : m_config(std::move(config)) {}
+HeadlessPlatform::HeadlessPlatform(HeadlessConfig config) : m_config(std::move(config)) {
+    if (!m_config.audioDumpPath.empty()) m_audioDump.Open(m_config.audioDumpPath, m_audioDumpError);
+}
+
+bool HeadlessPlatform::OpenAudio(AudioSource* source, std::string& error) {
+    if (!m_config.audioOutput) {
+        error = "no audio device";
+        return false;
+    }
+    m_audioSource = source;
+    return true;
+}
+
+void HeadlessPlatform::MixAudioTo(uint64_t time) {
+    const uint64_t target = time * kAudioRate / 1000;
+    if (target <= m_audioFrames) return;
+    const size_t frames = static_cast<size_t>(target - m_audioFrames);
+    m_mixBuffer.assign(frames * kAudioChannels, 0);
+    if (m_audioSource && m_audioSource->Active()) m_audioSource->Mix(m_mixBuffer.data(), frames);
+    if (m_audioDump.IsOpen()) m_audioDump.Write(m_mixBuffer.data(), frames);
+    m_audioFrames = target;
+}
 
 std::string HeadlessPlatform::DumpPath(const std::string& file) const {
     if (!file.empty() && file[0] == '/') return file;
@@ -280,7 +301,17 @@ void HeadlessPlatform::AdvanceTo(uint64_t time) {
         m_now = m_config.maxTimeMs;
         EndRun(3, "time limit reached");
     }
-    m_now = time;
+    // A sound that ends posts its notice from the mix: the clock stops there.
+    const size_t queued = m_queue.size();
+    while (m_now < time) {
+        if (!m_audioSource || !m_audioSource->Active()) {
+            MixAudioTo(time);
+            m_now = time;
+            break;
+        }
+        MixAudioTo(++m_now);
+        if (m_queue.size() != queued) break;
+    }
     NoteActivity();
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/headless/AudioDump.h"
 #include "platform/headless/InputScript.h"
 
 namespace tsumugi::platform::headless {
@@ -31,6 +32,10 @@ struct HeadlessConfig {
     std::vector<DisplayMode> displayModes = DefaultDisplayModes();
     // Whether a request for accelerated presentation is granted (false: it falls back to software).
     bool acceleratedPresentation = true;
+    // Whether an audio output exists (false: OpenAudio fails, as a machine without a sound device).
+    bool audioOutput = true;
+    // Where the whole run's mix is written as WAV (empty: nowhere).
+    std::string audioDumpPath;
 
     static std::vector<DisplayMode> DefaultDisplayModes();
 };
@@ -86,6 +91,13 @@ class HeadlessPlatform : public Platform {
     void StopTextInput() override { m_textInput = false; }
     bool OpenWithDesktop(const std::string& pathOrUrl) override;
 
+    bool OpenAudio(AudioSource* source, std::string& error) override;
+    void CloseAudio() override { m_audioSource = nullptr; }
+    // The reason the audio dump asked for cannot be written (empty when it can or none was asked for).
+    const std::string& AudioDumpError() const { return m_audioDumpError; }
+    // Stereo frames mixed so far (the mix follows the clock: frame n is virtual time n / 44.1 ms).
+    uint64_t AudioFrames() const { return m_audioFrames; }
+
     // --- For tests and the trace.
     uint64_t Now() const { return m_now; }
     bool Ended() const { return m_ended; }
@@ -135,7 +147,11 @@ class HeadlessPlatform : public Platform {
     // When the script next does something by itself (nullopt while it waits for idle or is used up).
     std::optional<uint64_t> ScriptWakeTime() const;
     bool AtWaitIdle() const;
+    // Moves the clock towards `time` a millisecond at a time while sound plays; it stops early when the
+    // mix posted a message (a sound ended), so the engine sees the notice at the time it happened.
     void AdvanceTo(uint64_t time);
+    // Mixes the audio up to the frame of virtual time `time`.
+    void MixAudioTo(uint64_t time);
     // Ends the run from a blocking call: the engine waits and no input will ever come.
     [[noreturn]] void EndRun(int exitCode, const std::string& reason);
     void NoteActivity() { m_spin = 0; }
@@ -178,6 +194,12 @@ class HeadlessPlatform : public Platform {
     std::optional<bool> m_acceleratedRequested;
     std::vector<std::string> m_opened;
     int m_failedDumps = 0;
+
+    AudioSource* m_audioSource = nullptr;
+    uint64_t m_audioFrames = 0;
+    AudioDump m_audioDump;
+    std::string m_audioDumpError;
+    std::vector<int16_t> m_mixBuffer;
 };
 
 }  // namespace tsumugi::platform::headless

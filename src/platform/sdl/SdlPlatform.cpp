@@ -126,6 +126,7 @@ SdlPlatform::SdlPlatform(const SdlPlatformOptions& options, uint32_t wakeEventTy
     : m_options(options), m_startTicks(SDL_GetTicks64()), m_wakeEventType(wakeEventType) {}
 
 SdlPlatform::~SdlPlatform() {
+    m_audio.Close();
     DestroyMainWindow();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_WasInit(0) == 0) SDL_Quit();

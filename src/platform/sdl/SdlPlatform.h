@@ -16,6 +16,7 @@
 
 #include "platform/Platform.h"
 #include "platform/Viewport.h"
+#include "platform/sdl/SdlAudioOutput.h"
 
 // SDL's types stay out of this header so that the program's entry point needs no SDL headers.
 struct SDL_Window;
@@ -51,6 +52,9 @@ class SdlPlatform final : public Platform {
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
     const char* Name() const override { return "sdl"; }
+
+    bool OpenAudio(AudioSource* source, std::string& error) override { return m_audio.Open(source, error); }
+    void CloseAudio() override { m_audio.Close(); }
 
     uint32_t TimeMs() override;
     void Sleep(uint32_t ms) override;
@@ -162,6 +166,7 @@ class SdlPlatform final : public Platform {
     uint32_t m_wakeEventType = 0;
     std::atomic<bool> m_wakePending{false};
     std::vector<WindowTimer> m_timers;
+    SdlAudioOutput m_audio;
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;

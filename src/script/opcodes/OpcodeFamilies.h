@@ -29,5 +29,7 @@ void RegisterMotionOpcodes(OpcodeHandlerTable& table);
 void RegisterLayoutOpcodes(OpcodeHandlerTable& table);
 // The scenario's plain waits and the pointer parked in full screen (WaitOpcodes.cpp).
 void RegisterWaitOpcodes(OpcodeHandlerTable& table);
+// Music, the sound option overrides, the timed sound wait and the CD-audio wait (SoundOpcodes.cpp).
+void RegisterSoundOpcodes(OpcodeHandlerTable& table);
 
 }  // namespace tsumugi

@@ -85,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(EveryOpcodeWithoutAHandler, UnhandledOpcode, ::testing:
                          });
 
 TEST(OpcodeHandlers, TheUnbuiltSubsystemsLeaveTheirOpcodesUnhandled) {
-    // A handler only where its subsystem exists: the settings screen and music have none yet; the
-    // control, variable and picture instructions do.
-    for (uint16_t opcode : {15, 22})
+    // A handler only where its subsystem exists: the settings screen has none yet; the control,
+    // variable, picture and sound instructions do.
+    for (uint16_t opcode : {15})
         EXPECT_FALSE(HasOpcodeHandler(opcode)) << opcode;
-    for (uint16_t opcode : {42, 66, 93, 157, 161, 44})
+    for (uint16_t opcode : {42, 66, 93, 157, 161, 44, 22, 171, 179})
         EXPECT_TRUE(HasOpcodeHandler(opcode)) << opcode;
 }
 

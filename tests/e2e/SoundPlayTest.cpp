@@ -1,0 +1,581 @@
+// Sound heard through the whole engine on the headless back-end: scenarios assembled in the test play
+// Ogg tones made by the toolkit, and the run's audio dump (frame n is virtual time n / 44.1 ms) is
+// measured: a tone's frequency by counting zero crossings, a fade by the peaks it leaves, the loop part
+// by its own frequency, a voice by when the page goes on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "lib/OggSample.h"
+#include "lib/VoiceArchiveWriter.h"
+#include "sound/ProbeWave.h"
+#include "support/GameFolder.h"
+#include "support/HeadlessRun.h"
+#include "support/ScenarioSource.h"
+
+namespace tsumugi::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Tone(double seconds, double hz, int channels = 2, long rate = 44100) {
+    std::string error;
+    auto ogg = tool::MakeOggTone({rate, channels, seconds, hz}, error);
+    EXPECT_TRUE(ogg.has_value()) << error;
+    return ogg.value_or(Bytes{});
+}
+
+// Writes a file of the game folder, making its folder first.
+void Put(GameFolder& game, const std::string& name, const Bytes& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(game.PathOf(name)).parent_path());
+    ASSERT_TRUE(game.WriteFile(name, bytes)) << name;
+}
+
+// The left channel of the run's audio dump.
+struct Dump {
+    std::vector<int16_t> left;
+
+    static size_t Frame(double ms) { return static_cast<size_t>(ms * 44.1); }
+    // Rising zero crossings between two virtual times: the frequency of a tone heard for one second.
+    int Crossings(double fromMs, double toMs) const {
+        int n = 0;
+        for (size_t i = std::max<size_t>(Frame(fromMs), 1); i < std::min(Frame(toMs), left.size()); ++i)
+            n += left[i - 1] < 0 && left[i] >= 0;
+        return n;
+    }
+    int Peak(double fromMs, double toMs) const {
+        int peak = 0;
+        for (size_t i = Frame(fromMs); i < std::min(Frame(toMs), left.size()); ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(left[i])));
+        return peak;
+    }
+};
+
+struct SoundRun {
+    RunResult run;
+    Dump dump;
+    nlohmann::json state;
+
+    // The virtual time of the first event `ev` whose field `what` is `what`.
+    double TimeOf(const std::string& ev, const std::string& what) const {
+        for (const auto& e : run.Events(ev))
+            if (e.value("what", "") == what) return e["t"].get<double>();
+        ADD_FAILURE() << "no " << ev << " event " << what;
+        return -1;
+    }
+};
+
+SoundRun Play(GameFolder& game, const std::string& scenario, const std::string& input) {
+    game.Scenario(AssembleScenario(scenario));
+    game.Write();
+    SoundRun result;
+    const std::string dumpPath = game.PathOf("mix.wav");
+    RunOptions options;
+    options.inputScript = input + "state end.json\n";
+    options.configure = [&](platform::headless::HeadlessConfig& c) { c.audioDumpPath = dumpPath; };
+    result.run = RunHeadless(game.Path(), options);
+    std::ifstream in(dumpPath, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    const auto wave = ParseWave(bytes, error);
+    EXPECT_TRUE(wave.has_value()) << error;
+    if (wave) {
+        EXPECT_EQ(wave->format, PcmFormat(44100, 16, 2));
+        for (size_t at = wave->dataOffset;
+             at + 4 <= wave->dataOffset + wave->dataBytes && at + 4 <= bytes.size(); at += 4)
+            result.dump.left.push_back(static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)));
+    }
+    std::ifstream stateIn(game.PathOf("end.json"));
+    if (stateIn) result.state = nlohmann::json::parse(stateIn);
+    return result;
+}
+
+// Half of full scale, as the toolkit's tones are made.
+constexpr int kTonePeak = 16384;
+
+TEST(SoundPlay, AMusicTrackIsHeardFromItsInstructionAtItsFrequency) {
+    GameFolder game;
+    Put(game, "MUS/TM020.ogg", Tone(3.0, 440.0));
+    SoundRun r = Play(game, R"(
+        timedwait 0, 3, v0      ; 300 ms of silence first
+        bgm       20, 255, 0
+        stoppoint
+    )",
+                      "wait 2000\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double start = r.TimeOf("music", "play");
+    ASSERT_GE(start, 300);
+    ASSERT_GT(r.dump.left.size(), Dump::Frame(start + 1200));
+    EXPECT_EQ(r.dump.Peak(0, start), 0) << "nothing before the instruction";
+    EXPECT_GT(r.dump.Peak(start, start + 5), 0) << "the track starts at the instruction's time";
+    EXPECT_NEAR(r.dump.Crossings(start + 100, start + 1100), 440, 3);
+    EXPECT_NEAR(r.dump.Peak(start + 100, start + 1100), kTonePeak, kTonePeak / 10);
+    EXPECT_EQ(r.state["sound"]["music"]["track"], 20);
+    EXPECT_EQ(r.state["sound"]["playing"]["music"], true);
+    EXPECT_EQ(r.state["sound"]["mode"], "directsound");
+}
+
+TEST(SoundPlay, AFadeOutFallsStepByStepAndReachesSilenceInItsTime) {
+    GameFolder game;
+    Put(game, "MUS/TM020.ogg", Tone(5.0, 441.0));
+    SoundRun r = Play(game, R"(
+        bgm        20, 255, 0
+        timedwait  0, 5, v0
+        bgmfadeout 10           ; 1 s: twenty steps of 50 ms
+        stoppoint
+    )",
+                      "wait 3000\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double fade = r.TimeOf("music", "fade");
+    const double stop = r.TimeOf("music", "stop");
+    EXPECT_GE(stop - fade, 1000);
+    EXPECT_LE(stop - fade, 1100);
+    const int full = r.dump.Peak(fade - 200, fade);
+    EXPECT_NEAR(full, kTonePeak, kTonePeak / 10);
+    // Half-way the step at 55 % stands: VolumeScale(0, 55) = −1350, a factor of 0.211.
+    const int half = r.dump.Peak(fade + 530, fade + 545);
+    EXPECT_NEAR(half, full * 0.211, full * 0.02);
+    EXPECT_GT(r.dump.Peak(fade + 200, fade + 250), half);
+    EXPECT_LT(r.dump.Peak(fade + 900, fade + 950), half);
+    EXPECT_EQ(r.dump.Peak(stop + 1, stop + 1500), 0) << "silent once stopped";
+    EXPECT_EQ(r.state["sound"]["music"]["track"], 0);
+}
+
+TEST(SoundPlay, TheLoopPartFollowsTheFirstPassAndLoops) {
+    GameFolder game;
+    Put(game, "MUS/TM003.ogg", Tone(0.5, 441.0));
+    Put(game, "MUS/TM003L.ogg", Tone(0.4, 882.0));
+    SoundRun r = Play(game, R"(
+        bgm       3, 255, 0
+        stoppoint
+    )",
+                      "wait 2500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double start = r.TimeOf("music", "play");
+    EXPECT_NEAR(r.dump.Crossings(start + 50, start + 450), 176, 3) << "the first pass at 441 Hz";
+    EXPECT_NEAR(r.dump.Crossings(start + 600, start + 1600), 882, 6) << "then the loop part, looping";
+    EXPECT_EQ(r.state["sound"]["music"]["loopPart"], true);
+    const auto loops = r.run.Events("music");
+    std::vector<std::pair<double, bool>> passes;
+    for (const auto& e : loops)
+        if (e["what"] == "loop") passes.emplace_back(e["t"].get<double>() - start, e["loopPart"].get<bool>());
+    ASSERT_GE(passes.size(), 3u) << "the loop part, then its repeats";
+    EXPECT_NEAR(passes[0].first, 500, 2);
+    EXPECT_TRUE(passes[0].second);
+    EXPECT_NEAR(passes[1].first, 900, 2) << "the 0.4 s loop part starts again";
+    EXPECT_NEAR(passes[2].first, 1300, 2);
+}
+
+TEST(SoundPlay, MissingOrDamagedMusicIsAWarningAndTheGameGoesOn) {
+    GameFolder game;
+    Bytes damaged = Tone(0.5, 440.0);
+    damaged.resize(100);
+    Put(game, "MUS/TM021.ogg", damaged);
+    SoundRun r = Play(game, R"(
+        bgm       20, 255, 0    ; missing
+        bgm       21, 255, 0    ; damaged
+        set       v1, 7
+        stoppoint
+    )",
+                      "wait idle\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    int warnings = 0;
+    for (const auto& e : r.run.Events("warning"))
+        warnings += e.value("what", "") == "sound";
+    EXPECT_EQ(warnings, 2);
+    EXPECT_FALSE(r.run.Has("music"));
+    EXPECT_EQ(r.state["vars"][1], 7);
+    EXPECT_EQ(r.state["sound"]["music"]["track"], 0);
+}
+
+TEST(SoundPlay, WithoutADeviceTheGameIsSilentAndPlayable) {
+    GameFolder game;
+    Put(game, "MUS/TM020.ogg", Tone(1.0, 440.0));
+    game.Scenario(AssembleScenario(R"(
+        bgm       20, 255, 0
+        set       v1, 7
+        stoppoint
+    )"));
+    game.Write();
+    RunOptions options;
+    options.inputScript = "wait idle\nstate end.json\n";
+    options.configure = [](platform::headless::HeadlessConfig& c) { c.audioOutput = false; };
+    RunResult run = RunHeadless(game.Path(), options);
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const auto modes = run.Events("soundmode");
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0]["device"], false);
+    EXPECT_EQ(modes[0]["mode"], "single-waveout");
+    EXPECT_TRUE(run.Has("warning"));
+    std::ifstream in(game.PathOf("end.json"));
+    const auto state = nlohmann::json::parse(in);
+    EXPECT_EQ(state["vars"][1], 7);
+    EXPECT_EQ(state["sound"]["device"], false);
+}
+
+}  // namespace
+}  // namespace tsumugi::test
+
+namespace tsumugi::test {
+namespace {
+
+// A game with one voice archive "VOICE\CH01.SUD" of the given clips, listed in "VOICE.LST".
+std::vector<uint64_t> PutVoices(GameFolder& game, const std::vector<Bytes>& clips) {
+    std::string error;
+    auto archive = tool::BuildVoiceArchive(clips, error);
+    EXPECT_TRUE(archive.has_value()) << error;
+    auto list = tool::MakeVoiceList({"VOICE\\CH01.SUD"}, error);
+    EXPECT_TRUE(list.has_value()) << error;
+    if (!archive || !list) return {};
+    Put(game, "VOICE/CH01.SUD", archive->bytes);
+    EXPECT_TRUE(game.WriteFile("VOICE.LST", *list));
+    return archive->offsets;
+}
+
+TEST(SoundPlay, AWaitedVoiceHoldsThePageUntilItsClipEnds) {
+    GameFolder game;
+    PutVoices(game, {Tone(0.6, 660.0, 1)});
+    SoundRun r = Play(game, R"(
+        msg       "N0", "V001"(0, 0), "こんにちは", "W0", "M"
+        stoppoint
+    )",
+                      "wait 2000\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double start = r.TimeOf("voice", "start");
+    const double end = r.TimeOf("voice", "end");
+    EXPECT_NEAR(end - start, 600, 5) << "the end notice comes when the clip has played out";
+    const auto pages = r.run.Events("page");
+    ASSERT_FALSE(pages.empty());
+    const double page = pages[0]["t"].get<double>();
+    EXPECT_GE(page, end) << "the page does not end while the voice speaks";
+    EXPECT_LE(page, end + 300) << "the wait looks every 100 ms and waits one slice more";
+    EXPECT_NEAR(r.dump.Crossings(start + 50, start + 550), 330, 3);
+    EXPECT_EQ(r.dump.Peak(end + 5, end + 500), 0);
+    EXPECT_EQ(r.state["sound"]["voice"]["speaker"], "01");
+    EXPECT_EQ(r.state["sound"]["voice"]["playing"], false);
+}
+
+TEST(SoundPlay, WithoutAVoiceWaitThePageEndsWhileTheVoiceSpeaks) {
+    GameFolder game;
+    PutVoices(game, {Tone(0.6, 660.0, 1)});
+    SoundRun r = Play(game, R"(
+        msg       "N0", "V001"(0, 0), "こんにちは", "M"
+        stoppoint
+    )",
+                      "wait 2000\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const auto pages = r.run.Events("page");
+    ASSERT_FALSE(pages.empty());
+    EXPECT_LT(pages[0]["t"].get<double>(), r.TimeOf("voice", "end"));
+}
+
+TEST(SoundPlay, AClickThatSkipsTheVoiceWaitStopsTheVoice) {
+    GameFolder game;
+    PutVoices(game, {Tone(3.0, 660.0, 1)});
+    SoundRun r = Play(game, R"(
+        msg       "N0", "V001"(0, 0), "こんにちは", "W0", "M"
+        stoppoint
+    )",
+                      "wait 800\nclick 400 300\nwait 2000\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double start = r.TimeOf("voice", "start");
+    const double stop = r.TimeOf("voice", "stop");
+    EXPECT_GT(stop, start + 500);
+    EXPECT_LT(stop, start + 1000) << "the click, not the clip's end, stopped it";
+    EXPECT_GT(r.dump.Peak(start + 100, stop - 5), 0);
+    EXPECT_EQ(r.dump.Peak(stop + 1, stop + 1500), 0) << "nothing of the clip is heard after the stop";
+    for (const auto& e : r.run.Events("voice"))
+        EXPECT_NE(e["what"], "end") << "a stopped voice has no end";
+}
+
+TEST(SoundPlay, ASpeakerSwitchedOffIsNotHeardAndItsPageDoesNotWait) {
+    GameFolder game;
+    game.Setting(OptionKey::VOLUMEC01, 1, 0);
+    PutVoices(game, {Tone(1.0, 660.0, 1)});
+    SoundRun r = Play(game, R"(
+        msg       "N0", "V001"(0, 0), "こんにちは", "W0", "M"
+        stoppoint
+    )",
+                      "wait 1500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    for (const auto& e : r.run.Events("voice"))
+        EXPECT_NE(e["what"], "start");
+    EXPECT_EQ(r.dump.Peak(0, 1500), 0);
+    EXPECT_EQ(r.state["sound"]["voice"]["muted"], true);
+}
+
+TEST(SoundPlay, MusicIsLoweredWhileAVoicePlaysAndRisesAfterIt) {
+    GameFolder game;
+    Put(game, "MUS/TM020.ogg", Tone(5.0, 441.0));
+    PutVoices(game, {Tone(0.6, 0.0, 1)});  // a silent clip: only the music is heard
+    // The page waits for the player while the voice speaks, so its end raises the music at once.
+    SoundRun r = Play(game, R"(
+        bgm       20, 255, 0
+        timedwait 0, 3, v0
+        msg       "N0", "V001"(0, 0), "こんにちは", "M"
+        stoppoint
+    )",
+                      "wait 2500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double start = r.TimeOf("voice", "start");
+    const double end = r.TimeOf("voice", "end");
+    const int full = r.dump.Peak(start - 200, start);
+    EXPECT_NEAR(full, kTonePeak, kTonePeak / 10);
+    // VOLUMEDWN 50: VolumeScale(0, 50) = −1500, a factor of 0.178.
+    EXPECT_NEAR(r.dump.Peak(start + 50, end - 50), full * 0.178, full * 0.01);
+    EXPECT_NEAR(r.dump.Peak(end + 400, end + 600), full, full / 50) << "back to full after five steps";
+    EXPECT_EQ(r.state["sound"]["music"]["lowered"], false);
+}
+
+struct VolumeCase {
+    const char* name;
+    long music;   // VOLUMEMUS
+    long master;  // VOLUMEALL
+    double factor;
+};
+
+class MusicVolume : public ::testing::TestWithParam<VolumeCase> {};
+
+TEST_P(MusicVolume, ScalesTheSamplesByTheOptionsFactor) {
+    const VolumeCase& c = GetParam();
+    GameFolder game;
+    game.Setting(OptionKey::VOLUMEMUS, c.music).Setting(OptionKey::VOLUMEALL, c.master);
+    Put(game, "MUS/TM020.ogg", Tone(2.0, 441.0));
+    SoundRun reference = Play(game, "bgm 20, 255, 0\nstoppoint\n", "wait 1000\n");
+    game.Setting(OptionKey::VOLUMEMUS, 0).Setting(OptionKey::VOLUMEALL, 100);
+    SoundRun full = Play(game, "bgm 20, 255, 0\nstoppoint\n", "wait 1000\n");
+    const double start = reference.TimeOf("music", "play");
+    const int heard = reference.dump.Peak(start + 100, start + 900);
+    const int loud = full.dump.Peak(start + 100, start + 900);
+    ASSERT_GT(loud, kTonePeak / 2);
+    EXPECT_NEAR(heard, loud * c.factor, loud * 0.005 + 2);
+}
+
+// The factor of VolumeScale(VOLUMEMUS, VOLUMEALL) hundredths of a decibel.
+INSTANTIATE_TEST_SUITE_P(Options, MusicVolume,
+                         ::testing::Values(VolumeCase{"Full", 0, 100, 1.0},
+                                           VolumeCase{"MusicMinus1000", -1000, 100, 0.316228},
+                                           VolumeCase{"MasterHalf", 0, 50, 0.177828},
+                                           VolumeCase{"BothLowered", -1000, 50, 0.1},
+                                           VolumeCase{"Lowest", -3000, 100, 0.0316228}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tsumugi::test
+
+namespace tsumugi::test {
+namespace {
+
+// A 16-bit mono PCM WAV file of a sine tone at half of full scale.
+Bytes WaveTone(double seconds, double hz, uint32_t rate = 44100) {
+    const size_t n = static_cast<size_t>(seconds * rate);
+    Bytes b;
+    auto put16 = [&b](uint32_t v) {
+        b.push_back(v & 0xFF);
+        b.push_back((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    auto text = [&b](const char* s) { b.insert(b.end(), s, s + 4); };
+    text("RIFF");
+    put32(static_cast<uint32_t>(36 + n * 2));
+    text("WAVE");
+    text("fmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    text("data");
+    put32(static_cast<uint32_t>(n * 2));
+    for (size_t i = 0; i < n; ++i)
+        put16(
+            static_cast<uint16_t>(static_cast<int16_t>(16384 * std::sin(2 * M_PI * hz * double(i) / rate))));
+    return b;
+}
+
+TEST(SoundPlay, AnEffectPlayedThreeTimesIsHeardThreeTimesAndItsWaitHoldsTheScript) {
+    GameFolder game;
+    Put(game, "SND/TW001.wav", WaveTone(0.2, 441.0));
+    SoundRun r = Play(game, R"(
+        se        1, 3, 1       ; three times, waited for
+        set       v1, 5
+        stoppoint
+    )",
+                      "wait 1500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double start = r.TimeOf("se", "play");
+    const double end = r.TimeOf("se", "end");
+    EXPECT_NEAR(end - start, 600, 5);
+    EXPECT_NEAR(r.dump.Crossings(start, end + 100), 3 * 88, 3) << "three passes of 0.2 s at 441 Hz";
+    EXPECT_GT(r.dump.Peak(end - 30, end - 5), 0);
+    EXPECT_EQ(r.dump.Peak(end + 5, end + 800), 0);
+    EXPECT_EQ(r.state["vars"][1], 5);
+    EXPECT_EQ(r.state["sound"]["se"]["number"], 0);
+}
+
+TEST(SoundPlay, AnEndlessEffectPlaysUntilTheScenarioStopsIt) {
+    GameFolder game;
+    Put(game, "SND/TW002.wav", WaveTone(0.1, 441.0));
+    SoundRun r = Play(game, R"(
+        se        2, 255, 0
+        timedwait 0, 7, v0
+        se        0, 0, 0
+        stoppoint
+    )",
+                      "wait 1500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double start = r.TimeOf("se", "play");
+    const double stop = r.TimeOf("se", "stop");
+    EXPECT_GE(stop - start, 700);
+    EXPECT_NEAR(r.dump.Crossings(start, stop), (stop - start) * 0.441, 3) << "it looped without a gap";
+    EXPECT_EQ(r.dump.Peak(stop + 1, stop + 600), 0);
+    for (const auto& e : r.run.Events("se"))
+        EXPECT_NE(e["what"], "end") << "a stopped effect has no end";
+}
+
+TEST(SoundPlay, AVoiceEffectFallsSilentUnderAVoiceAndComesBackAfterIt) {
+    GameFolder game;
+    Put(game, "VSE/TV001.OGG", Tone(4.0, 441.0));
+    PutVoices(game, {Tone(0.6, 0.0, 1)});  // a silent clip: only the voice effect is heard
+    SoundRun r = Play(game, R"(
+        vse       1, 255, 0
+        timedwait 0, 3, v0
+        msg       "N0", "V001"(0, 0), "こんにちは", "M"
+        stoppoint
+    )",
+                      "wait 2500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const double start = r.TimeOf("voice", "start");
+    const double end = r.TimeOf("voice", "end");
+    EXPECT_GE(r.TimeOf("vse", "duck"), start - 1);
+    EXPECT_NEAR(r.dump.Peak(start - 200, start - 1), kTonePeak, kTonePeak / 10);
+    EXPECT_EQ(r.dump.Peak(start + 5, end - 5), 0) << "silent while the voice speaks";
+    EXPECT_NEAR(r.dump.Peak(end + 400, end + 600), kTonePeak, kTonePeak / 10) << "back after five steps";
+}
+
+}  // namespace
+}  // namespace tsumugi::test
+
+namespace tsumugi::test {
+namespace {
+
+struct FocusRun {
+    RunResult run;
+    Dump dump;
+};
+
+FocusRun PlayWithFocusLost(bool muteInBackground) {
+    GameFolder game;
+    Put(game, "MUS/TM020.ogg", Tone(4.0, 441.0));
+    game.Scenario(AssembleScenario("bgm 20, 255, 0\nstoppoint\n"));
+    game.Write();
+    const std::string dumpPath = game.PathOf("mix.wav");
+    RunOptions options;
+    options.inputScript = "wait 1000\nfocus off\nwait 1000\nfocus on\nwait 1000\n";
+    options.muteInBackground = muteInBackground;
+    options.configure = [&](platform::headless::HeadlessConfig& c) { c.audioDumpPath = dumpPath; };
+    FocusRun r;
+    r.run = RunHeadless(game.Path(), options);
+    std::ifstream in(dumpPath, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    if (const auto wave = ParseWave(bytes, error))
+        for (size_t at = wave->dataOffset; at + 4 <= bytes.size(); at += 4)
+            r.dump.left.push_back(static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)));
+    return r;
+}
+
+TEST(SoundPlay, TheSoundPlaysOnWithoutTheFocusUnlessAskedToFallSilent) {
+    const FocusRun kept = PlayWithFocusLost(false);
+    ASSERT_EQ(kept.run.exitCode, 0) << kept.run.failure;
+    EXPECT_NEAR(kept.dump.Peak(1200, 1900), kTonePeak, kTonePeak / 10) << "the default keeps playing";
+    EXPECT_FALSE(kept.run.Has("soundmute"));
+
+    const FocusRun muted = PlayWithFocusLost(true);
+    ASSERT_EQ(muted.run.exitCode, 0) << muted.run.failure;
+    const auto mutes = muted.run.Events("soundmute");
+    ASSERT_EQ(mutes.size(), 2u);
+    const double off = mutes[0]["t"].get<double>(), on = mutes[1]["t"].get<double>();
+    EXPECT_EQ(mutes[0]["muted"], true);
+    EXPECT_EQ(mutes[1]["muted"], false);
+    EXPECT_NEAR(muted.dump.Peak(off - 300, off - 1), kTonePeak, kTonePeak / 10);
+    EXPECT_EQ(muted.dump.Peak(off + 1, on - 1), 0);
+    EXPECT_NEAR(muted.dump.Peak(on + 1, on + 500), kTonePeak, kTonePeak / 10) << "back with the focus";
+    // The track went on in time while unheard: both runs play the same samples after the focus is back.
+    for (size_t i = Dump::Frame(on + 10); i < Dump::Frame(on + 400); ++i)
+        ASSERT_EQ(muted.dump.left[i], kept.dump.left[i]) << "frame " << i;
+}
+
+}  // namespace
+}  // namespace tsumugi::test
+
+namespace tsumugi::test {
+namespace {
+
+struct MusicRuleCase {
+    const char* name;
+    const char* scenario;
+    long bgm;  // the option BGM (2: music off)
+    int track, loops;
+    bool playing;
+    int plays;  // "play" events
+    int stops;  // "stop" events
+};
+
+class MusicRule : public ::testing::TestWithParam<MusicRuleCase> {};
+
+TEST_P(MusicRule, LeavesTheMusicStateTheRulesSay) {
+    const MusicRuleCase& c = GetParam();
+    GameFolder game;
+    game.Setting(OptionKey::BGM, c.bgm);
+    Put(game, "MUS/TM020.ogg", Tone(3.0, 441.0));
+    Put(game, "MUS/TM019.ogg", Tone(3.0, 660.0));
+    SoundRun r = Play(game, std::string(c.scenario) + "\nstoppoint\n", "wait 1500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    EXPECT_EQ(r.state["sound"]["music"]["track"], c.track);
+    EXPECT_EQ(r.state["sound"]["music"]["loops"], c.loops);
+    EXPECT_EQ(r.state["sound"]["playing"]["music"], c.playing);
+    int plays = 0, stops = 0;
+    for (const auto& e : r.run.Events("music")) {
+        plays += e["what"] == "play";
+        stops += e["what"] == "stop";
+    }
+    EXPECT_EQ(plays, c.plays);
+    EXPECT_EQ(stops, c.stops);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, MusicRule,
+    ::testing::Values(
+        // The track already playing is not started again: only its loop count changes.
+        MusicRuleCase{"SameTrackAgainKeepsPlaying", "bgm 20, 255, 0\nbgm 20, 1, 0", 1, 20, 1, true, 1, 0},
+        // Music off: the track is remembered with its loops so that switching music on can start it.
+        MusicRuleCase{"MusicOffRemembersTheTrack", "bgm 20, 255, 0", 2, 20, 255, false, 0, 0},
+        // A fade-out of two steps is the quick one: the track stops at once.
+        MusicRuleCase{"ShortFadeOutStopsAtOnce", "bgm 20, 255, 0\nbgmfadeout 1", 1, 0, 0, false, 1, 1},
+        // A cross-fade with nothing playing fades the new track in.
+        MusicRuleCase{"CrossFadeFromSilenceFadesIn", "bgmcross 19, 255, 0, 10, 4", 1, 19, 255, true, 1, 0},
+        // A cross-fade fades the old track out, then the new one in.
+        MusicRuleCase{"CrossFadeReplacesTheTrack", "bgm 20, 255, 0\nbgmcross 19, 255, 0, 4, 4", 1, 19, 255,
+                      true, 2, 1},
+        // Another track replaces the one playing.
+        MusicRuleCase{"AnotherTrackReplacesIt", "bgm 20, 255, 0\nbgm 19, 2, 0", 1, 19, 2, true, 2, 1},
+        // Track 0 stops the music.
+        MusicRuleCase{"TrackZeroStops", "bgm 20, 255, 0\nbgm 0, 0, 0", 1, 0, 0, false, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tsumugi::test

@@ -239,7 +239,7 @@ void WaitMusicEnd(int32_t key) {
             StopMusic();
             break;
         }
-        if (!g_RunMessageLoop != 0) break;
+        if (g_RunMessageLoop == 0) break;
     }
 }
 

@@ -12,12 +12,14 @@
 #include "gfx/TransitionRun.h"
 #include "platform/StateDump.h"
 #include "save/GlobalFlags.h"
+#include "screens/ScreenRegistry.h"
 #include "save/ReadFlags.h"
 #include "save/SeenPictures.h"
 #include "core/GameDefinition.h"
 #include "core/LayoutTables.h"
 #include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
+#include "script/opcodes/OpcodeFamilies.h"
 #include "sound/VoiceEntry.h"
 #include "core/MessageMode.h"
 #include "text/MessageWindow.h"
@@ -37,6 +39,9 @@ void ResetEngine() {
     ResetSettings();
     ResetGameDefinition();
     ResetScriptMachine();
+    DestroyAllScreens();
+    ResetScreenOpcodes();
+    RegisterScreenState();
     ResetRenderer();
     ResetScenarioState();
     ResetGlobalFlags();

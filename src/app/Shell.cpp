@@ -22,6 +22,7 @@
 #include "platform/ShiftJis.h"
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
+#include "screens/ScreenRegistry.h"
 #include "core/GameDefinition.h"
 #include "script/ScriptMachine.h"
 #include "text/FontLocator.h"
@@ -187,6 +188,7 @@ int RunEngine(const EngineOptions& options) {
         return 1;
     }
     sys.SetIdleProbe(EngineWaitsForPlayer);
+    sys.SetItemProbe(OpenScreenItemCentre);
     RegisterShellState();
 
     int exitCode = 0;
@@ -206,6 +208,7 @@ int RunEngine(const EngineOptions& options) {
     }
     Teardown();
     sys.SetIdleProbe(nullptr);
+    sys.SetItemProbe(nullptr);
     platform::trace::Emit("exit", {{"code", exitCode}, {"reason", reason}});
     return exitCode;
 }
@@ -225,8 +228,7 @@ void ShellShutdownApp() {
 
 void ShellDestroyScreens() {
     SetAppState(APPSTATE_IDLE);
-    // The screens (dialogs, menus, option and save screens, battle) register their teardown here as
-    // they are built; none is open before the renderer exists.
+    DestroyAllScreens();
 }
 
 }  // namespace

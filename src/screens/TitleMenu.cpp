@@ -9,6 +9,7 @@
 #include "core/ShellState.h"
 #include "gfx/Renderer.h"
 #include "platform/FileSystem.h"
+#include "platform/ShiftJis.h"
 #include "platform/Trace.h"
 #include "save/SaveFile.h"
 #include "screens/ScreenRegistry.h"
@@ -76,6 +77,11 @@ TitleMenu::TitleMenu(bool saveExists, int gameWidth, int gameHeight)
     : WidgetScreen("title"), m_count(HeldItemCount(g_TitleLayout.itemCount)) {
     const std::string backing = NameText(g_TitleLayout.backing);
     const std::string sheet = NameText(g_TitleLayout.sheet);
+    if (backing.empty() || sheet.empty()) {
+        platform::trace::Emit("warning", {{"what", "the title layout names no backing or no button sheet"},
+                                          {"backing", platform::SjisToUtf8(backing)},
+                                          {"sheet", platform::SjisToUtf8(sheet)}});
+    }
     if (!backing.empty()) SetBacking(backing, 0, 0, gameWidth, gameHeight, 0, 0);
     const std::vector<WidgetRect> rects = TitleItemRects(g_TitleLayout, gameWidth, gameHeight);
     std::vector<WidgetSource> sources;

@@ -175,7 +175,7 @@ void WidgetScreen::BuildItems(std::string_view sheet, std::span<const WidgetRect
 }
 
 void WidgetScreen::LoadFaces() {
-    if (!g_Renderer) return;
+    if (!g_Renderer || m_sheet.empty()) return;
     const auto size = SheetSize(m_sheet);
     bool anyFace = false;
     for (const WidgetSource& s : m_sources)

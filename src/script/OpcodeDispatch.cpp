@@ -67,6 +67,7 @@ const OpcodeHandlerTable& OpcodeHandlers() {
         RegisterMessageOpcodes(t);
         RegisterTextOpcodes(t);
         RegisterWaitOpcodes(t);
+        RegisterScreenOpcodes(t);
         return t;
     }();
     return table;

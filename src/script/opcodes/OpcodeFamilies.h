@@ -29,5 +29,9 @@ void RegisterMotionOpcodes(OpcodeHandlerTable& table);
 void RegisterLayoutOpcodes(OpcodeHandlerTable& table);
 // The scenario's plain waits and the pointer parked in full screen (WaitOpcodes.cpp).
 void RegisterWaitOpcodes(OpcodeHandlerTable& table);
+// The choice instructions and the screens the scenario raises (ScreenOpcodes.cpp).
+void RegisterScreenOpcodes(OpcodeHandlerTable& table);
+// Forgets the four-button panel's last answer and the message mode a choice put aside (engine reset).
+void ResetScreenOpcodes();
 
 }  // namespace tsumugi

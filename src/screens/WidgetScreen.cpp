@@ -17,6 +17,7 @@ namespace {
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 // A disabled button is its normal face at half brightness.
 constexpr uint32_t kDisabledColour = 0xFF808080u;
+constexpr uint32_t kHighlightedText = 0xFFFFE060u;
 
 bool IsButtonKind(WidgetKind kind) {
     return kind == WidgetKind::Button || kind == WidgetKind::Radio || kind == WidgetKind::TextButton;
@@ -458,8 +459,12 @@ void WidgetScreen::DrawItem(int index, const FrameSurface& target) {
         state == WidgetState::Hover || state == WidgetState::Pressed || state == WidgetState::Checked;
     LayerSlot& face = item.faces[second && item.faces[1].HasTexture() ? 1 : 0];
     if (face.HasTexture()) face.Draw(target, state == WidgetState::Disabled ? kDisabledColour : kOpaqueWhite);
+    // A label over a highlighted item is tinted warm, so that the highlight shows also where the
+    // sheet's second face is the same picture as the first (the choice panel's faces).
     if (item.hasLabel)
-        item.label.Draw(target, state == WidgetState::Disabled ? kDisabledColour : kOpaqueWhite);
+        item.label.Draw(target, state == WidgetState::Disabled ? kDisabledColour
+                                : second                       ? kHighlightedText
+                                                               : kOpaqueWhite);
 }
 
 void WidgetScreen::Draw(int /*focusItem*/, int /*state*/) {

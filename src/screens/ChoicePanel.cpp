@@ -6,7 +6,10 @@
 
 #include "core/LayoutTables.h"
 #include "core/ScenarioState.h"
+#include "core/Settings.h"
+#include "core/ShellServices.h"
 #include "core/ShellState.h"
+#include "core/WaitState.h"
 #include "gfx/Renderer.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
@@ -19,6 +22,7 @@ namespace {
 
 constexpr const char* kBackingPicture = "SelBase";
 constexpr const char* kSheetPicture = "WAKU_S";
+constexpr int kGrowFrames = 16;
 
 std::unique_ptr<ChoicePanel> g_Panel;
 
@@ -78,6 +82,46 @@ ChoicePanel::ChoicePanel(int count, bool digitKeys, int gameWidth, int gameHeigh
         SetItemText(i, ChoiceText(i), font);
 }
 
+void ChoicePanel::Appear(int variant) {
+    if (!g_Renderer) return;
+    g_WaitState = g_WindowActive != 0 ? 11 : 12;
+    Show(true);
+    if (variant < 1 || variant > 4) variant = Random(4) + 1;
+    const int32_t overlap = Option(OptionKey::OVERLAP);
+    int current = 0;
+    int frame = 0;
+    while (variant != 0 && g_WaitState != 12 && overlap > 0 && m_count > 0) {
+        TimedWait(0, static_cast<uint32_t>(overlap / 4));
+        const bool drawing = g_Renderer->BeginFrame() >= 0;
+        const FrameSurface& target = g_Renderer->Target();
+        if (drawing) {
+            g_Renderer->DrawScene();
+            DrawBacking(target);
+        }
+        if (variant == 1 || variant == 2) {
+            for (int i = 0; drawing && i < current; ++i)
+                DrawItem(i, target);
+            ++frame;
+            const float f = static_cast<float>(frame) / kGrowFrames;
+            if (drawing) DrawItemGrown(current, target, f, variant == 2 ? f : 1.0f);
+            if (frame == kGrowFrames) {
+                frame = 0;
+                if (++current == m_count) variant = 0;
+            }
+        } else if (variant == 3) {
+            for (int i = 0; drawing && i < m_count; ++i)
+                DrawItemGrown(i, target, 1.0f / kGrowFrames, 1.0f / kGrowFrames);
+            variant = 0;
+        } else {
+            variant = 0;
+        }
+        if (drawing) g_Renderer->EndFrame();
+        TimedWait(1, 0);
+    }
+    g_Renderer->Redraw();
+    g_WaitState = 0;
+}
+
 ChoicePanel* ActiveChoicePanel() {
     return g_Panel.get();
 }
@@ -103,7 +147,7 @@ bool RaiseChoicePanel(bool digitKeys) {
     platform::trace::Emit("choice", {{"what", "shown"}, {"items", items}, {"digitKeys", digitKeys}});
     if (g_Renderer) {
         g_Renderer->m_raisedPanel = g_Panel.get();
-        g_Renderer->Redraw();
+        g_Panel->Appear(Random(2) + 1);
     }
     return true;
 }

@@ -32,6 +32,13 @@ class ChoicePanel final : public WidgetScreen {
     ChoicePanel(int count, bool digitKeys, int gameWidth, int gameHeight);
 
     int ItemCount() const { return m_count; }
+
+    // The appear animation, frame by frame through the renderer, each frame OVERLAP / 4 ms: variant 1
+    // grows each item in turn horizontally from its centre over 16 frames, 2 in both directions, 3
+    // shows every item at its first frame's size once, 4 nothing; another variant is drawn at random
+    // from 1..4.  None runs with OVERLAP 0 or the window inactive, and a press cuts it short
+    // (g_WaitState 12).  It ends with the whole panel drawn.
+    void Appear(int variant);
     bool DigitKeys() const { return m_digitKeys; }
 
   private:
@@ -41,9 +48,9 @@ class ChoicePanel final : public WidgetScreen {
 
 // The panel that is up, or nullptr.
 ChoicePanel* ActiveChoicePanel();
-// Builds and raises the panel for the current choice texts (the renderer draws it as its raised panel)
-// and traces `screen` (open) and `choice` (the items).  False, with a `warning`, when the choice count
-// leaves nothing to choose.
+// Builds and raises the panel for the current choice texts (the renderer draws it as its raised panel),
+// runs its appear animation with variant 1 or 2 at random, and traces `screen` (open) and `choice` (the
+// items).  False, with a `warning`, when the choice count leaves nothing to choose.
 bool RaiseChoicePanel(bool digitKeys);
 // Lowers and destroys the panel (`screen` close); nothing when none is up.
 void TakeDownChoicePanel();

@@ -13,8 +13,8 @@ void SetOpenScreen(WidgetScreen* screen);
 void ForgetOpenScreen(const WidgetScreen* screen);
 // Tears every open screen down.
 void DestroyAllScreens();
-// The centre of the n-th item (1-based) of the open choice panel or title menu; false when there is
-// none.
+// The centre of the n-th item (1-based) of the open choice panel, title menu or four-button panel;
+// false when there is none.
 bool OpenScreenItemCentre(int n, int& x, int& y);
 // Registers the `screen` part of the state dump: the open screen, its widgets with place, state, value
 // and text (null when none).

@@ -4,6 +4,7 @@
 
 #include "core/Settings.h"
 #include "gfx/TextureFactory.h"
+#include "screens/WidgetScreen.h"
 #include "text/GlyphDraw.h"
 #include "text/GlyphPen.h"
 #include "text/TextImage.h"
@@ -73,6 +74,13 @@ void TextLabel::Draw(const FrameSurface& target, uint32_t colour) {
     if (!m_visible) return;
     if (Option(OptionKey::FONTSHADOW) != 0) m_shadowSlot.Draw(target, colour);
     m_textSlot.Draw(target, colour);
+}
+
+void TextLabel::DrawCentredPart(const FrameSurface& target, uint32_t colour, float partX, float partY) {
+    if (!m_visible) return;
+    if (Option(OptionKey::FONTSHADOW) != 0)
+        tsumugi::DrawCentredPart(m_shadowSlot, target, colour, partX, partY, 1, 1);
+    tsumugi::DrawCentredPart(m_textSlot, target, colour, partX, partY, 1, 1);
 }
 
 void TextLabel::Release() {

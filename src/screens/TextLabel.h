@@ -28,6 +28,8 @@ class TextLabel {
     bool Visible() const { return m_visible; }
     // The shadow first (when drawn), then the text, each tinted by `colour`.
     void Draw(const FrameSurface& target, uint32_t colour = 0xFFFFFFFFu);
+    // Only the centred part (partX × partY of the label) at its place: text revealed from the middle.
+    void DrawCentredPart(const FrameSurface& target, uint32_t colour, float partX, float partY);
     // Draws the text again from what the label keeps (after the renderer's textures were rebuilt).
     void Reload();
     void Release();

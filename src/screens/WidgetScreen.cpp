@@ -6,6 +6,7 @@
 #include "gfx/BmpImage.h"
 #include "gfx/PicturePath.h"
 #include "gfx/PictureSheet.h"
+#include "gfx/QuadDraw.h"
 #include "gfx/Renderer.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
@@ -91,6 +92,29 @@ void Warn(const std::string& what, std::string_view picture) {
 }
 
 }  // namespace
+
+void DrawCentredPart(const LayerSlot& slot, const FrameSurface& target, uint32_t colour, float partX,
+                     float partY, float scaleX, float scaleY) {
+    const Texture* texture = slot.GetTexture();
+    if (!texture || slot.TextureWidth() <= 0 || slot.TextureHeight() <= 0) return;
+    const auto at = slot.DrawPosition();
+    const float w = static_cast<float>(slot.PictureWidth());
+    const float h = static_cast<float>(slot.PictureHeight());
+    const float cx = at[0] + w / 2, cy = at[1] + h / 2;
+    const float halfW = w * partX * scaleX / 2, halfH = h * partY * scaleY / 2;
+    Quad quad = QuadTemplate();
+    SetRect(quad, cx - halfW, cy - halfH, cx + halfW, cy + halfH);
+    SetDiffuse(quad, colour);
+    const float tw = static_cast<float>(slot.TextureWidth()), th = static_cast<float>(slot.TextureHeight());
+    const float u0 = w * (1 - partX) / 2 / tw, u1 = w * (1 + partX) / 2 / tw;
+    const float v0 = h * (1 - partY) / 2 / th, v1 = h * (1 + partY) / 2 / th;
+    // Strip order: lower left, upper left, lower right, upper right.
+    quad[0].u = u0, quad[0].v = v1;
+    quad[1].u = u0, quad[1].v = v0;
+    quad[2].u = u1, quad[2].v = v1;
+    quad[3].u = u1, quad[3].v = v0;
+    DrawQuad(target, quad, texture);
+}
 
 const char* WidgetStateName(WidgetState state) {
     switch (state) {
@@ -465,6 +489,13 @@ void WidgetScreen::DrawItem(int index, const FrameSurface& target) {
         item.label.Draw(target, state == WidgetState::Disabled ? kDisabledColour
                                 : second                       ? kHighlightedText
                                                                : kOpaqueWhite);
+}
+
+void WidgetScreen::DrawItemGrown(int index, const FrameSurface& target, float fx, float fy) {
+    if (!ValidIndex(index)) return;
+    WidgetItem& item = MutableItem(index);
+    if (item.faces[0].HasTexture()) DrawCentredPart(item.faces[0], target, kOpaqueWhite, 1, 1, fx, fy);
+    if (item.hasLabel) item.label.DrawCentredPart(target, kOpaqueWhite, fx, fy);
 }
 
 void WidgetScreen::Draw(int /*focusItem*/, int /*state*/) {

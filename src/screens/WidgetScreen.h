@@ -69,6 +69,12 @@ struct WidgetGroup {
     int32_t first = 0;
 };
 
+// Draws the centred part (partX × partY of its width and height) of a slot's picture, scaled by
+// (scaleX, scaleY) about the centre of where the slot draws it whole.  The growing items of the choice
+// panel draw with it.
+void DrawCentredPart(const LayerSlot& slot, const FrameSurface& target, uint32_t colour, float partX,
+                     float partY, float scaleX, float scaleY);
+
 enum class WidgetState { Normal, Hover, Pressed, Checked, Disabled };
 const char* WidgetStateName(WidgetState state);
 bool IsKnownWidgetKind(int32_t kind);
@@ -161,6 +167,9 @@ class WidgetScreen : public Overlay {
     bool ValidIndex(int index) const { return index >= 0 && index < Count(); }
     // Draws one item whole in its current state.
     void DrawItem(int index, const FrameSurface& target);
+    // Draws one item in its normal state grown to (fx, fy) of its size about its centre: the face
+    // scaled, the label's centred part revealed.
+    void DrawItemGrown(int index, const FrameSurface& target, float fx, float fy);
     void DrawBacking(const FrameSurface& target);
     void TraceWidget(const char* what, int index) const;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/AppState.h"
+#include "core/Settings.h"
 #include "support/GameFolder.h"
 #include "support/HeadlessRun.h"
 #include "support/ScenarioSource.h"
@@ -178,6 +179,45 @@ TEST(ChoicePanel, MoreThanTenChoicesShowTheFirstTen) {
         warned = warned || w["what"].get<std::string>().find("more than ten") != std::string::npos;
     EXPECT_TRUE(warned);
 }
+
+struct AppearCase {
+    const char* name;
+    int overlap;
+    const char* input;  // sent while the panel grows
+    uint64_t least;     // ms from the panel's opening to the machine's suspension
+    uint64_t most;
+};
+
+class ChoiceAppear : public ::testing::TestWithParam<AppearCase> {};
+
+TEST_P(ChoiceAppear, GrowsItsItemsInTurnUnlessCutShort) {
+    const AppearCase& c = GetParam();
+    GameFolder game;
+    game.Setting(OptionKey::OVERLAP, c.overlap);
+    game.Scenario(AssembleScenario(ThreeChoices("choosekeys 1, 1, 1, 0, 0, 0, v40")));
+    game.Write();
+    RunOptions options;
+    options.inputScript = std::string(c.input) + "wait idle\n";
+    const RunResult run = RunHeadless(game.Path(), options);
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const auto opened = run.Events("screen");
+    const auto suspended = run.Events("suspend");
+    ASSERT_FALSE(opened.empty());
+    ASSERT_FALSE(suspended.empty());
+    const uint64_t took = suspended.back()["t"].get<uint64_t>() - opened[0]["t"].get<uint64_t>();
+    EXPECT_GE(took, c.least);
+    EXPECT_LE(took, c.most);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChoiceAppear,
+    // Three items of 16 frames of OVERLAP / 4 ms each.
+    ::testing::Values(AppearCase{"SixteenFramesAnItem", 100, "", 3 * 16 * 25, 3 * 16 * 25 + 100},
+                      AppearCase{"SlowerWithALargerOverlap", 200, "", 3 * 16 * 50, 3 * 16 * 50 + 150},
+                      AppearCase{"AtOnceWithOverlapZero", 0, "", 0, 20},
+                      AppearCase{"APressCutsItShort", 100, "wait 300\npress 5 5 left\nrelease 5 5 left\n", 50,
+                                 350}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tsumugi::test

@@ -12,7 +12,8 @@
 //   key NAME             press and release (1 ms apart); NAME may carry modifiers: Ctrl+S, Alt+Return
 //   keydown NAME / keyup NAME
 //   menu NUMBER          choose a menu command (0..65535)
-//   choose N             click the centre of the Nth item (1..10) of the open choice panel or title menu
+//   choose N             click the centre of the Nth item (1..10) of the open choice panel, title menu or
+//                        four-button panel
 //
 // Numbers are whole decimal numbers; one outside its range is refused with its line, so that no wait
 // can overflow the virtual clock.

@@ -291,8 +291,6 @@ void OnLeftButtonDown(int x, int y) {
         platform::trace::Emit("click", {{"what", "show the rest of the page"}});
         return;
     }
-    // A running panel animation is told to finish at once.
-    if (g_WaitState == 11) g_WaitState = 12;
     if ((g_MessageMode == 1 || g_MessageMode == -1) && g_WindowActive && g_AppState == APPSTATE_IDLE)
         StopRunningMode("a click");
     if (g_AppState == APPSTATE_CHOICE || g_AppState == APPSTATE_CHOICE_KEYS) {

@@ -116,7 +116,9 @@ void ChoicePanel::Appear(int variant) {
             variant = 0;
         }
         if (drawing) g_Renderer->EndFrame();
-        TimedWait(1, 0);
+        // A press ends the wait of the frame (kind 1), and with it the animation; transitions, which
+        // share g_WaitState, keep their own rule for presses.
+        if (TimedWait(1, 1) != 0) g_WaitState = 12;
     }
     g_Renderer->Redraw();
     g_WaitState = 0;

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/AppState.h"
+#include "app/Accelerators.h"
 #include "app/DisplayMode.h"
 #include "app/Engine.h"
 #include "app/Input.h"
 #include "app/MenuBar.h"
-#include "app/Accelerators.h"
+#include "core/AppState.h"
+#include "core/GameDefinition.h"
 #include "core/Menu.h"
 #include "core/Settings.h"
 #include "core/ShellServices.h"
@@ -23,7 +24,6 @@
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
 #include "screens/ScreenRegistry.h"
-#include "core/GameDefinition.h"
 #include "script/ScriptMachine.h"
 #include "text/FontLocator.h"
 
@@ -187,7 +187,7 @@ int RunEngine(const EngineOptions& options) {
         platform::trace::Emit("exit", {{"code", 1}, {"reason", g_StartFailure}});
         return 1;
     }
-    sys.SetIdleProbe(EngineWaitsForPlayer);
+    sys.SetIdleProbe([] { return EngineWaitsForPlayer() && !OpenScreenBusy(); });
     sys.SetItemProbe(OpenScreenItemCentre);
     RegisterShellState();
 

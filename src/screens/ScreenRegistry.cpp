@@ -27,6 +27,10 @@ void ForgetOpenScreen(const WidgetScreen* screen) {
     if (g_OpenScreen == screen) g_OpenScreen = nullptr;
 }
 
+bool OpenScreenBusy() {
+    return g_OpenScreen != nullptr && g_OpenScreen->Busy();
+}
+
 void DestroyAllScreens() {
     TakeDownChoicePanel();
     TakeDownTitleMenu();

@@ -11,6 +11,9 @@ WidgetScreen* OpenScreen();
 void SetOpenScreen(WidgetScreen* screen);
 // Clears the open screen when it is `screen` (a screen being destroyed).
 void ForgetOpenScreen(const WidgetScreen* screen);
+// True while the open screen is in the middle of a pointer handler that waits (a highlight fading):
+// the engine is not yet waiting for the player then.
+bool OpenScreenBusy();
 // Tears every open screen down.
 void DestroyAllScreens();
 // The centre of the n-th item (1-based) of the open choice panel, title menu or four-button panel;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/Settings.h"
+#include "core/ShellServices.h"
 #include "gfx/BmpImage.h"
 #include "gfx/PicturePath.h"
 #include "gfx/PictureSheet.h"
 #include "gfx/QuadDraw.h"
 #include "gfx/Renderer.h"
+#include "platform/Platform.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
 #include "screens/ScreenRegistry.h"
@@ -139,6 +142,7 @@ bool IsKnownWidgetKind(int32_t kind) {
 WidgetScreen::WidgetScreen(std::string name) : m_name(std::move(name)) {}
 
 WidgetScreen::~WidgetScreen() {
+    *m_alive = false;
     ForgetOpenScreen(this);
 }
 
@@ -314,17 +318,49 @@ int WidgetScreen::Hover(int x, int y) {
             m_items[static_cast<size_t>(hit)].value == 1)
             hit = -1;
         if (hit != m_hover) {
+            const int previous = m_hover;
+            const bool fading = g_Renderer && Option(OptionKey::OVERLAP) > 0;
+            if (IsFadingKind(previous) && !FadeHighlight(previous, 3, 0)) return -1;
             m_hover = hit;
             TraceWidget("hover", hit);
+            if (IsFadingKind(hit) && !FadeHighlight(hit, 0, 3)) return -1;
             result = hit;
+            // The pointer may have moved on while the highlights faded.
+            if (fading && (IsFadingKind(previous) || IsFadingKind(hit))) {
+                int px = x, py = y;
+                platform::Sys().GetCursorPos(px, py);
+                result = HitTest(px, py);
+            }
         }
     }
     m_busy = false;
     return result;
 }
 
+bool WidgetScreen::FadeHighlight(int index, int from, int to) {
+    const int32_t overlap = g_Renderer ? Option(OptionKey::OVERLAP) : 0;
+    if (overlap <= 0) {
+        MutableItem(index).highlight = to;
+        return true;
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    const int step = from < to ? 1 : -1;
+    for (int quarter = from;; quarter += step) {
+        MutableItem(index).highlight = quarter;
+        g_Renderer->Redraw();
+        TimedWait(0, static_cast<uint32_t>(overlap) * 10u / 100u);
+        TimedWait(1, 0);
+        if (!*alive) return false;
+        if (quarter == to) break;
+    }
+    return true;
+}
+
 int WidgetScreen::Press(int x, int y) {
+    // The hover's fades pump messages: a click among them may have closed the screen.
+    const std::shared_ptr<bool> alive = m_alive;
     Hover(x, y);
+    if (!*alive) return -1;
     const int hit = HitTest(x, y);
     if (hit < 0) return -1;
     WidgetItem& item = MutableItem(hit);
@@ -341,7 +377,9 @@ int WidgetScreen::Press(int x, int y) {
 }
 
 int WidgetScreen::Click(int x, int y) {
+    const std::shared_ptr<bool> alive = m_alive;
     Hover(x, y);
+    if (!*alive) return -1;
     m_pressed = -1;
     if (ValidIndex(m_captured)) {
         const int index = m_captured;
@@ -424,7 +462,10 @@ void WidgetScreen::SetItemValue(int index, int value) {
 void WidgetScreen::EnableItem(int index, bool enabled) {
     if (!ValidIndex(index) || !IsButtonKind(Item(index).kind)) return;
     MutableItem(index).enabled = enabled;
-    if (!enabled && m_hover == index) m_hover = -1;
+    if (!enabled && m_hover == index) {
+        m_hover = -1;
+        MutableItem(index).highlight = 0;
+    }
 }
 
 int WidgetScreen::GetItemValue(int index) const {
@@ -454,7 +495,8 @@ nlohmann::ordered_json WidgetScreen::Describe() const {
                                     {"width", item.rect.width},
                                     {"height", item.rect.height},
                                     {"state", WidgetStateName(StateOf(i))},
-                                    {"value", item.value}};
+                                    {"value", item.value},
+                                    {"highlight", item.highlight}};
         if (item.hasLabel) j["text"] = platform::SjisToUtf8(item.label.Text());
         items.push_back(std::move(j));
     }
@@ -477,6 +519,17 @@ void WidgetScreen::DrawItem(int index, const FrameSurface& target) {
             item.range > 0 ? static_cast<int>(static_cast<int64_t>(item.value) * span / item.range) : 0;
         knob.SetPosition(item.rect.x + offset, item.rect.y);
         knob.DrawIfVisible(target);
+        return;
+    }
+    if (item.kind == WidgetKind::Button || item.kind == WidgetKind::Radio) {
+        // The highlighted face over the normal one, as strong as the highlight's quarters; pressed and
+        // checked buttons show it whole.
+        const bool whole = state == WidgetState::Pressed || state == WidgetState::Checked;
+        const int quarters = whole ? 4 : (state == WidgetState::Disabled ? 0 : item.highlight);
+        if (item.faces[0].HasTexture())
+            item.faces[0].Draw(target, state == WidgetState::Disabled ? kDisabledColour : kOpaqueWhite);
+        if (quarters > 0 && item.faces[1].HasTexture())
+            item.faces[1].Draw(target, (static_cast<uint32_t>(quarters * 255 / 4) << 24) | 0x00FFFFFFu);
         return;
     }
     const bool second =

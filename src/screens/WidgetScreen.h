@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
@@ -87,6 +88,7 @@ struct WidgetItem {
     int32_t groupFirst = 0;  // the group's first item
     int32_t range = 100;     // sliders: the value at the far end of the track
     bool enabled = true;
+    int32_t highlight = 0;  // buttons and radio buttons: quarters of the highlighted face shown (0..4)
     std::array<LayerSlot, 2> faces;  // normal and second face
     bool hasLabel = false;
     TextLabel label;
@@ -126,7 +128,12 @@ class WidgetScreen : public Overlay {
     int HitTest(int x, int y) const;
     // The pointer moved: a captured slider follows it (its index is returned); otherwise the hover
     // moves to the item under the point (a selected radio is not hovered).  -1 when nothing changed.
+    // With a renderer and OVERLAP above 0 the highlight of a button or radio button fades out from the
+    // item left and then into the item entered, in four steps of OVERLAP × 10 / 100 ms each (3/4 of
+    // the highlighted face at most); the item under the pointer once the fades are over is returned.
     int Hover(int x, int y);
+    // True while a fade of Hover runs (its message pumping may bring other input meanwhile).
+    bool Busy() const { return m_busy; }
     // The left button went down: a slider takes the pointer's value and is captured for dragging; a
     // button under the point shows pressed.  The index, or -1.
     int Press(int x, int y);
@@ -174,10 +181,20 @@ class WidgetScreen : public Overlay {
     void TraceWidget(const char* what, int index) const;
 
   private:
+    // Fades item `index`'s highlight through the quarters from..to, redrawing after each; false when the
+    // screen was destroyed meanwhile (then nothing of it may be touched).
+    bool FadeHighlight(int index, int from, int to);
+    // Buttons and radio buttons fade their highlight; the other kinds change at once.
+    bool IsFadingKind(int index) const {
+        return ValidIndex(index) &&
+               (Item(index).kind == WidgetKind::Button || Item(index).kind == WidgetKind::Radio);
+    }
     void LoadFaces();
     void SelectRadio(int index);
 
     std::string m_name;
+    // Cleared by the destructor: a fade that pumps messages learns through it that the screen is gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::vector<WidgetItem> m_items;
     std::vector<WidgetSource> m_sources;
     int m_hover = -1;

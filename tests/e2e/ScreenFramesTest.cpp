@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ScreenFrame,
                                                  title       v40
                                                  stoppoint
                                              )",
-                                                     "400 330", "8fa4458f1a32a391"}),
+                                                     "400 330", "faaf71ba9020b791"}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              for (char& ch : name)

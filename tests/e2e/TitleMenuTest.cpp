@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/AppState.h"
+#include "core/Settings.h"
 #include "support/GameFolder.h"
 #include "support/HeadlessRun.h"
 #include "support/ScenarioSource.h"
@@ -92,9 +93,51 @@ TEST(TitleMenu, TheStateDumpShowsTheItemsAndWhichAreGreyed) {
     const char* states[] = {"hover", "disabled", "disabled", "normal"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(screen["widgets"][i]["state"], states[i]) << i;
+        EXPECT_EQ(screen["widgets"][i]["highlight"], i == 0 ? 3 : 0) << i;
         EXPECT_EQ(screen["widgets"][i]["x"], 240);
         EXPECT_EQ(screen["widgets"][i]["y"], 300 + 60 * i);
     }
+}
+
+TEST(TitleMenu, MovingToAnotherItemFadesTheFirstOutBeforeTheSecondFadesIn) {
+    // OVERLAP 100: four steps of 10 ms each way.  15 ms after the second move the first item is half
+    // way out and the second has not begun.
+    GameFolder game;
+    game.Setting(OptionKey::OVERLAP, 100);
+    game.Scenario(AssembleScenario(kTitleScenario));
+    game.Write();
+    RunOptions options;
+    options.inputScript =
+        "wait idle\nmove 400 330\nwait idle\nmove 400 510\nwait 15\nstate mid.json\nwait idle\nstate "
+        "end.json\n";
+    const RunResult run = RunHeadless(game.Path(), options);
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const nlohmann::json mid = ReadJson(game, "mid.json");
+    const nlohmann::json end = ReadJson(game, "end.json");
+    ASSERT_TRUE(mid["screen"].is_object());
+    EXPECT_EQ(mid["screen"]["widgets"][0]["highlight"], 2);
+    EXPECT_EQ(mid["screen"]["widgets"][3]["highlight"], 0);
+    EXPECT_EQ(mid["screen"]["hover"], 0);
+    ASSERT_TRUE(end["screen"].is_object());
+    EXPECT_EQ(end["screen"]["widgets"][0]["highlight"], 0);
+    EXPECT_EQ(end["screen"]["widgets"][3]["highlight"], 3);
+    EXPECT_EQ(end["screen"]["hover"], 3);
+}
+
+TEST(TitleMenu, WithOverlapZeroTheHighlightMovesAtOnce) {
+    GameFolder game;
+    game.Setting(OptionKey::OVERLAP, 0);
+    game.Scenario(AssembleScenario(kTitleScenario));
+    game.Write();
+    RunOptions options;
+    options.inputScript = "wait idle\nmove 400 330\nwait idle\nmove 400 510\nwait idle\nstate end.json\n";
+    const RunResult run = RunHeadless(game.Path(), options);
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const nlohmann::json end = ReadJson(game, "end.json");
+    ASSERT_TRUE(end["screen"].is_object());
+    EXPECT_EQ(end["screen"]["widgets"][0]["highlight"], 0);
+    EXPECT_EQ(end["screen"]["widgets"][3]["highlight"], 3);
+    EXPECT_EQ(end["screen"]["hover"], 3);
 }
 
 TEST(TitleMenu, TheTimeoutReturnsToTheStartAfterFiveMinutes) {

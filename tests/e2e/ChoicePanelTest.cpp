@@ -4,6 +4,7 @@
 // are warned about and never leave the game stuck.  Each scenario's source is quoted in the test.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,6 +15,7 @@
 #include "support/GameFolder.h"
 #include "support/HeadlessRun.h"
 #include "support/ScenarioSource.h"
+#include "support/ScreenPictures.h"
 
 namespace tsumugi::test {
 namespace {
@@ -178,6 +180,37 @@ TEST(ChoicePanel, MoreThanTenChoicesShowTheFirstTen) {
     for (const auto& w : r.run.Events("warning"))
         warned = warned || w["what"].get<std::string>().find("more than ten") != std::string::npos;
     EXPECT_TRUE(warned);
+}
+
+TEST(ChoicePanel, AFaceOutsideItsSheetAndAMissingBackingAreWarnedAboutAndThePanelStillPicks) {
+    GameFolder game;
+    game.Scenario(AssembleScenario(ThreeChoices("choosekeys 1, 1, 1, 0, 0, 0, v40")));
+    game.Write();
+    WriteScreenPictures(game.Path());
+    // The face sheet becomes 640 pixels wide, narrower than the 784-pixel items; no backing at all.
+    const std::filesystem::path cg = std::filesystem::path(game.Path()) / "CG";
+    std::filesystem::copy_file(cg / "TITLEBTN.png", cg / "WAKU_S.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(cg / "SelBase.png");
+    RunOptions options;
+    options.inputScript = "wait idle\nchoose 2\nwait idle\nstate end.json\n";
+    const RunResult run = RunHeadless(game.Path(), options);
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    int outside = 0;
+    bool backing = false;
+    for (const auto& w : run.Events("warning")) {
+        const std::string what = w["what"];
+        if (what.find("outside its sheet") != std::string::npos) {
+            ++outside;
+            EXPECT_EQ(w["sheet"], nlohmann::json({640, 240}));
+        }
+        backing = backing || what.find("backing picture missing") != std::string::npos;
+    }
+    EXPECT_EQ(outside, 6) << "both faces of each of the three items";
+    EXPECT_TRUE(backing);
+    const nlohmann::json end = ReadJson(game, "end.json");
+    ASSERT_FALSE(end.is_null());
+    EXPECT_EQ(end["vars"][40], 2);
 }
 
 struct AppearCase {

@@ -159,8 +159,8 @@ class Platform {
     // suspended and nothing but the player can move it on).  The engine installs it at start-up.
     void SetIdleProbe(std::function<bool()> probe) { m_idleProbe = std::move(probe); }
 
-    // Asked by automation back-ends where the n-th item (1-based) of the open choice panel or title
-    // menu stands: true with its centre in game-area pixels, false when there is none.
+    // Asked by automation back-ends where the n-th item (1-based) of the open choice panel, title menu
+    // or four-button panel stands: true with its centre in game-area pixels, false when there is none.
     using ItemProbe = std::function<bool(int n, int& x, int& y)>;
     void SetItemProbe(ItemProbe probe) { m_itemProbe = std::move(probe); }
 

@@ -14,6 +14,7 @@
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
 #include "screens/ScreenRegistry.h"
+#include "text/BacklogRing.h"
 #include "text/ChoiceTexts.h"
 #include "text/FontState.h"
 
@@ -170,6 +171,7 @@ bool ChoiceClick(int x, int y) {
     if (g_Renderer) g_Renderer->Redraw();
     if (g_ScreenResult == 0) return false;
     platform::trace::Emit("choice", {{"what", "picked"}, {"item", g_ScreenResult}, {"by", "pointer"}});
+    if (BacklogRecordingActive()) RecordChoice(g_ScreenResult);
     return true;
 }
 
@@ -189,6 +191,7 @@ bool ChoiceKey(int virtualKey) {
     if (item < 0) return false;
     g_ScreenResult = static_cast<uint8_t>(item + 1);
     platform::trace::Emit("choice", {{"what", "picked"}, {"item", g_ScreenResult}, {"by", "key"}});
+    if (BacklogRecordingActive()) RecordChoice(g_ScreenResult);
     return true;
 }
 

@@ -54,8 +54,9 @@ ChoicePanel* ActiveChoicePanel();
 bool RaiseChoicePanel(bool digitKeys);
 // Lowers and destroys the panel (`screen` close); nothing when none is up.
 void TakeDownChoicePanel();
-// A left-button release: the item under the point sets g_ScreenResult to its number + 1.  True when
-// the panel has an answer (the caller resumes the script).
+// A left-button release: the item under the point sets g_ScreenResult to its number + 1, which the
+// backlog's choice entry keeps while it records.  True when the panel has an answer (the caller
+// resumes the script).
 bool ChoiceClick(int x, int y);
 // A pointer move (only panels that take the digit keys highlight).
 void ChoiceHover(int x, int y);

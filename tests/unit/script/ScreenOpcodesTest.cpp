@@ -9,6 +9,7 @@
 #include "core/RewindHistory.h"
 #include "core/ScenarioState.h"
 #include "screens/ChoicePanel.h"
+#include "text/BacklogRing.h"
 #include "text/ChoiceTexts.h"
 
 namespace tsumugi::test {
@@ -79,6 +80,25 @@ TEST_F(ChoiceOpcodes, TheItemWordsOf113DecideWhichItemsTheDigitKeysMayPick) {
     EXPECT_TRUE(ChoiceKey('2'));
     EXPECT_EQ(g_ScreenResult, 3);
     TakeDownChoicePanel();
+}
+
+TEST_F(ChoiceOpcodes, ThePickIsKeptInTheBacklogsChoiceEntry) {
+    Load(R"(
+        backlog     1
+        choices     "a", "b"
+        chooseall   v40
+        .word       2
+    )");
+    Run();
+    ASSERT_EQ(g_AppState, APPSTATE_CHOICE_KEYS);
+    const BacklogEntry* entry = LastBacklogEntry();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->choice, kBacklogChoicePending);
+    EXPECT_EQ(entry->lineCount, 2);
+    EXPECT_TRUE(ChoiceKey('2'));
+    EXPECT_EQ(LastBacklogEntry()->choice, 2);
+    Run();
+    EXPECT_EQ(g_Vars[40], 2);
 }
 
 }  // namespace

@@ -213,6 +213,17 @@ TEST(ChoicePanel, AFaceOutsideItsSheetAndAMissingBackingAreWarnedAboutAndThePane
     EXPECT_EQ(end["vars"][40], 2);
 }
 
+TEST(ChoicePanel, ChooseWithNoScreenOpenClicksNothingAndSaysSo) {
+    ChoiceRun r = RunChoice("stoppoint\n", "choose 1\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    bool warned = false;
+    for (const auto& w : r.run.Events("warning"))
+        warned = warned || w["what"].get<std::string>().rfind("choose:", 0) == 0;
+    EXPECT_TRUE(warned);
+    for (const auto& e : r.run.Events("input"))
+        EXPECT_NE(e["what"], "left up") << "no click was made";
+}
+
 struct AppearCase {
     const char* name;
     int overlap;

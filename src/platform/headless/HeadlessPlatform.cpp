@@ -214,9 +214,12 @@ void HeadlessPlatform::RunCommand(const ScriptCommand& cmd) {
             int x = 0, y = 0;
             if (!ItemCentre(static_cast<int>(cmd.number), x, y)) {
                 // Nothing to click: the script goes on, and the trace says why nothing happened.
-                trace::Emit("warning", {{"what", "choose: no such item on an open choice panel or title menu"},
-                                        {"item", cmd.number},
-                                        {"line", cmd.line}});
+                trace::Emit(
+                    "warning",
+                    {{"what",
+                      "choose: no such item on an open choice panel, title menu or four-button panel"},
+                     {"item", cmd.number},
+                     {"line", cmd.line}});
                 break;
             }
             const intptr_t at = MakePointParam(x, y);

@@ -12,6 +12,7 @@
 #include "gfx/TransitionRun.h"
 #include "platform/StateDump.h"
 #include "save/GlobalFlags.h"
+#include "screens/ScreenRegistry.h"
 #include "save/ReadFlags.h"
 #include "save/SeenPictures.h"
 #include "core/GameDefinition.h"
@@ -20,6 +21,7 @@
 #include "script/ScriptMachine.h"
 #include "sound/MusicChannel.h"
 #include "sound/SoundState.h"
+#include "script/opcodes/OpcodeFamilies.h"
 #include "sound/VoiceEntry.h"
 #include "core/MessageMode.h"
 #include "text/MessageWindow.h"
@@ -39,6 +41,9 @@ void ResetEngine() {
     ResetSettings();
     ResetGameDefinition();
     ResetScriptMachine();
+    DestroyAllScreens();
+    ResetScreenOpcodes();
+    RegisterScreenState();
     ResetRenderer();
     ResetScenarioState();
     ResetGlobalFlags();

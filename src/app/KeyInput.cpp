@@ -9,6 +9,9 @@
 #include "platform/Keys.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
+#include "screens/ChoicePanel.h"
+#include "screens/TitleMenu.h"
+#include "core/ShellState.h"
 #include "script/ScriptMachine.h"
 #include "sound/VoiceEntry.h"
 #include "text/BacklogRing.h"
@@ -30,13 +33,6 @@ void TraceKey(const char* what, int virtualKey) {
 
 bool SkipKey(int virtualKey) {
     return virtualKey == Option(OptionKey::SKIPKEY);
-}
-
-// The digit 1–9 a key names (top row or numpad), 0 for another key.
-int DigitOf(int virtualKey) {
-    if (virtualKey >= vk::Digit0 + 1 && virtualKey <= vk::Digit0 + 9) return virtualKey - vk::Digit0;
-    if (virtualKey >= vk::Numpad0 + 1 && virtualKey <= vk::Numpad0 + 9) return virtualKey - vk::Numpad0;
-    return 0;
 }
 
 void EndHeldSkip() {
@@ -144,9 +140,8 @@ void OnKeyUp(int virtualKey, intptr_t lParam) {
         case APPSTATE_TITLE_MENU:
             if (virtualKey == vk::Escape) {
                 platform::Sys().Post(platform::msg::Command, CMD_EXIT, 0);
-            } else if (const int digit = DigitOf(virtualKey); digit != 0) {
-                // The title menu's screen is not part of this engine build yet: no item exists to choose.
-                platform::trace::Emit("input", {{"what", "title item"}, {"item", digit}, {"chosen", false}});
+            } else if (TitleKey(virtualKey)) {
+                if (g_ScriptBusy == 0 && g_PendingOpcode != 0) RunScript();
             }
             break;
         case APPSTATE_KEYBOARD:
@@ -157,6 +152,13 @@ void OnKeyUp(int virtualKey, intptr_t lParam) {
         case APPSTATE_IDLE:
             if (SkipKey(virtualKey)) EndHeldSkip();
             GameKeyUp(virtualKey, alt);
+            break;
+        case APPSTATE_CHOICE_KEYS:
+            if (ChoiceKey(virtualKey)) {
+                if (g_ScriptBusy == 0 && g_PendingOpcode != 0) RunScript();
+            } else {
+                GameKeyUp(virtualKey, alt);
+            }
             break;
         default:
             GameKeyUp(virtualKey, alt);

@@ -18,6 +18,7 @@
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
 #include "core/GameDefinition.h"
+#include "script/ReturnToStart.h"
 #include "script/ScriptMachine.h"
 #include "sound/VoiceEntry.h"
 
@@ -51,6 +52,22 @@ void ExitCommand() {
         SetStepTimer(0, STEP_REDRAW, 100);
     else if (g_AppState == APPSTATE_TITLE_MENU)
         ArmTitleTimeout();
+}
+
+// The two return-to-start commands (the second marked as a return to the title menu): every screen
+// closes and the scenario starts again.  Not while the script's instructions run (they would go on
+// from a machine reset under them) or while a dialog or sub-screen is open.
+void RestartCommand(uint16_t command) {
+    if (g_AppState == APPSTATE_DIALOG || g_AppState == APPSTATE_SUBSCREEN) {
+        TraceCommandResult(command, false, "a dialog or sub-screen is open");
+        return;
+    }
+    if (g_ScriptBusy == 2) {
+        TraceCommandResult(command, false, "the script runs");
+        return;
+    }
+    TraceCommandResult(command, true);
+    ReturnToStart();
 }
 
 // A name taken from game data may only name a file in the game folder: no folder parts, nothing empty.
@@ -131,6 +148,10 @@ intptr_t OnCommand(uint16_t command) {
             return 0;
         case CMD_HELP:
             HelpCommand();
+            return 0;
+        case CMD_RESTART:
+        case CMD_BACK_TO_MENU:
+            RestartCommand(command);
             return 0;
         case CMD_BACK_TO_MENU_UNUSED:
         case CMD_SCREEN_2_SHORT:

@@ -10,6 +10,9 @@
 #include "app/Shell.h"
 #include "core/ShellServices.h"
 #include "gfx/Renderer.h"
+#include "screens/ChoicePanel.h"
+#include "screens/FourButtonPanel.h"
+#include "screens/TitleMenu.h"
 #include "platform/Keys.h"
 #include "platform/Trace.h"
 #include "core/LayoutTables.h"
@@ -235,6 +238,18 @@ void OnWheel(int distance) {
 }
 
 void OnPointerMove(int x, int y) {
+    if (g_AppState == APPSTATE_CHOICE_KEYS) {
+        ChoiceHover(x, y);
+        return;
+    }
+    if (g_AppState == APPSTATE_TITLE_MENU) {
+        TitleHover(x, y);
+        return;
+    }
+    if (g_AppState == APPSTATE_FOUR_BUTTONS) {
+        FourButtonHover(x, y);
+        return;
+    }
     if (g_MoveBusy || g_AppState != APPSTATE_IDLE || !g_WindowShown) return;
     g_MoveBusy = true;
     const int32_t height = g_Renderer ? g_Renderer->ScreenHeight() : 600;
@@ -278,6 +293,18 @@ void OnLeftButtonDown(int x, int y) {
     }
     if ((g_MessageMode == 1 || g_MessageMode == -1) && g_WindowActive && g_AppState == APPSTATE_IDLE)
         StopRunningMode("a click");
+    if (g_AppState == APPSTATE_CHOICE || g_AppState == APPSTATE_CHOICE_KEYS) {
+        ChoicePress(x, y);
+        return;
+    }
+    if (g_AppState == APPSTATE_TITLE_MENU) {
+        TitlePress(x, y);
+        return;
+    }
+    if (g_AppState == APPSTATE_FOUR_BUTTONS) {
+        FourButtonPress(x, y);
+        return;
+    }
     if (g_AppState != APPSTATE_IDLE) return;
     g_PressedButton = g_WindowShown && !(x == -1 && y == -1) ? BarButtonAt(x, y) : 0;
     const bool waiting = g_WaitKind != 0 || g_WaitState != 0;
@@ -310,6 +337,26 @@ void OnLeftButtonUp(int x, int y, uint32_t messageTime) {
                 platform::trace::Emit("click", {{"what", "advance"}});
                 RunScript();
             }
+        }
+        return;
+    }
+    if (g_AppState == APPSTATE_CHOICE || g_AppState == APPSTATE_CHOICE_KEYS) {
+        g_ClickPending = 0;
+        // A pick resumes the pending choice instruction, which stores it and takes the panel down.
+        if (ChoiceClick(x, y) && g_ScriptBusy == 0 && g_PendingOpcode != 0) RunScript();
+        return;
+    }
+    if (g_AppState == APPSTATE_TITLE_MENU) {
+        g_ClickPending = 0;
+        if (TitleClick(x, y) && g_ScriptBusy == 0 && g_PendingOpcode != 0) RunScript();
+        return;
+    }
+    if (g_AppState == APPSTATE_FOUR_BUTTONS) {
+        g_ClickPending = 0;
+        const int picked = FourButtonClick(x, y);
+        if (picked >= 0 && g_ScriptBusy == 0 && g_PendingOpcode != 0) {
+            g_ScreenResult = static_cast<uint8_t>(picked + 1);
+            RunScript();
         }
         return;
     }

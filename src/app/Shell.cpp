@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/AppState.h"
+#include "app/Accelerators.h"
 #include "app/DisplayMode.h"
 #include "app/Engine.h"
 #include "app/Input.h"
 #include "app/MenuBar.h"
-#include "app/Accelerators.h"
+#include "core/AppState.h"
+#include "core/GameDefinition.h"
 #include "core/Menu.h"
 #include "core/Settings.h"
 #include "core/ShellServices.h"
@@ -22,7 +23,7 @@
 #include "platform/ShiftJis.h"
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
-#include "core/GameDefinition.h"
+#include "screens/ScreenRegistry.h"
 #include "script/ScriptMachine.h"
 #include "sound/SoundState.h"
 #include "text/FontLocator.h"
@@ -188,7 +189,8 @@ int RunEngine(const EngineOptions& options) {
         platform::trace::Emit("exit", {{"code", 1}, {"reason", g_StartFailure}});
         return 1;
     }
-    sys.SetIdleProbe(EngineWaitsForPlayer);
+    sys.SetIdleProbe([] { return EngineWaitsForPlayer() && !OpenScreenBusy(); });
+    sys.SetItemProbe(OpenScreenItemCentre);
     RegisterShellState();
 
     int exitCode = 0;
@@ -208,6 +210,7 @@ int RunEngine(const EngineOptions& options) {
     }
     Teardown();
     sys.SetIdleProbe(nullptr);
+    sys.SetItemProbe(nullptr);
     platform::trace::Emit("exit", {{"code", exitCode}, {"reason", reason}});
     return exitCode;
 }
@@ -227,8 +230,7 @@ void ShellShutdownApp() {
 
 void ShellDestroyScreens() {
     SetAppState(APPSTATE_IDLE);
-    // The screens (dialogs, menus, option and save screens, battle) register their teardown here as
-    // they are built; none is open before the renderer exists.
+    DestroyAllScreens();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/Trace.h"
 #include "sound/SoundState.h"
 #include "core/GameDefinition.h"
+#include "script/ReturnToStart.h"
 #include "script/ScriptMachine.h"
 #include "text/GlyphCache.h"
 #include "text/MessageWindow.h"
@@ -220,7 +221,8 @@ void TimerTick() {
         case STEP_TITLE_TIMEOUT:
             if (static_cast<int32_t>(platform::Sys().TimeMs() - g_TitleDeadline) > 0) {
                 SetStepTimer(1, 0, 0);
-                // The return-to-start command takes over here once the title menu exists.
+                platform::trace::Emit("screen", {{"what", "timeout"}, {"screen", "title"}});
+                ReturnToStart();
             }
             break;
         default:

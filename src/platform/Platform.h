@@ -171,11 +171,18 @@ class Platform {
     // suspended and nothing but the player can move it on).  The engine installs it at start-up.
     void SetIdleProbe(std::function<bool()> probe) { m_idleProbe = std::move(probe); }
 
+    // Asked by automation back-ends where the n-th item (1-based) of the open choice panel, title menu
+    // or four-button panel stands: true with its centre in game-area pixels, false when there is none.
+    using ItemProbe = std::function<bool(int n, int& x, int& y)>;
+    void SetItemProbe(ItemProbe probe) { m_itemProbe = std::move(probe); }
+
   protected:
     bool EngineIsIdle() const { return m_idleProbe && m_idleProbe(); }
+    bool ItemCentre(int n, int& x, int& y) const { return m_itemProbe && m_itemProbe(n, x, y); }
 
   private:
     std::function<bool()> m_idleProbe;
+    ItemProbe m_itemProbe;
 };
 
 // The running back-end.  SetPlatform(nullptr) uninstalls it.

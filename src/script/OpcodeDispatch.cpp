@@ -68,6 +68,7 @@ const OpcodeHandlerTable& OpcodeHandlers() {
         RegisterTextOpcodes(t);
         RegisterWaitOpcodes(t);
         RegisterSoundOpcodes(t);
+        RegisterScreenOpcodes(t);
         return t;
     }();
     return table;

@@ -96,6 +96,16 @@ class RestFrameRecorder final : public platform::Platform {
         return true;
     }
 
+    // The frame presented last.
+    bool LastFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
+        std::lock_guard lock(m_mutex);
+        if (m_last.empty()) return false;
+        pixels = m_last;
+        width = m_width;
+        height = m_height;
+        return true;
+    }
+
   private:
     void NoteRest() {
         std::lock_guard lock(m_mutex);

@@ -231,6 +231,28 @@ void HeadlessPlatform::RunCommand(const ScriptCommand& cmd) {
         case CommandKind::Menu:
             Enqueue(msg::Command, static_cast<uintptr_t>(cmd.number), 0, t);
             break;
+        case CommandKind::Choose: {
+            int x = 0, y = 0;
+            if (!ItemCentre(static_cast<int>(cmd.number), x, y)) {
+                // Nothing to click: the script goes on, and the trace says why nothing happened.
+                trace::Emit(
+                    "warning",
+                    {{"what",
+                      "choose: no such item on an open choice panel, title menu or four-button panel"},
+                     {"item", cmd.number},
+                     {"line", cmd.line}});
+                break;
+            }
+            const intptr_t at = MakePointParam(x, y);
+            m_cursorX = x, m_cursorY = y;
+            Enqueue(msg::MouseMove, MouseKeys(), at, t);
+            m_buttons[0] = true;
+            Enqueue(msg::LButtonDown, MouseKeys(), at, t);
+            m_buttons[0] = false;
+            Enqueue(msg::LButtonUp, MouseKeys(), at, t + 1);
+            m_scriptTime = t + 1;
+            break;
+        }
         case CommandKind::Answer:
             m_answers.push_back(static_cast<int>(cmd.number));
             break;

@@ -136,6 +136,10 @@ ParsedScript ParseInputScript(std::string_view text) {
             cmd.kind = CommandKind::Menu;
             if (!needArgs(1)) return fail("menu takes a command number");
             if (!number(w[1], "NUMBER", 0, 0xFFFF, cmd.number)) return fail(refusal);
+        } else if (verb == "choose") {
+            cmd.kind = CommandKind::Choose;
+            if (!needArgs(1)) return fail("choose takes an item number");
+            if (!number(w[1], "N", 1, 10, cmd.number)) return fail(refusal);
         } else if (verb == "answer") {
             cmd.kind = CommandKind::Answer;
             if (!needArgs(1)) return fail("answer takes yes, no, ok or cancel");

@@ -12,6 +12,8 @@
 //   key NAME             press and release (1 ms apart); NAME may carry modifiers: Ctrl+S, Alt+Return
 //   keydown NAME / keyup NAME
 //   menu NUMBER          choose a menu command (0..65535)
+//   choose N             click the centre of the Nth item (1..10) of the open choice panel, title menu or
+//                        four-button panel
 //
 // Numbers are whole decimal numbers; one outside its range is refused with its line, so that no wait
 // can overflow the virtual clock.
@@ -43,6 +45,7 @@ enum class CommandKind {
     KeyDown,
     KeyUp,
     Menu,
+    Choose,
     Answer,
     Focus,
     Frame,
@@ -61,7 +64,7 @@ inline constexpr int64_t kMaxWheelNotches = 100;
 struct ScriptCommand {
     CommandKind kind = CommandKind::WaitMs;
     int line = 0;
-    int64_t number = 0;  // ms, notches, menu command, focus on (1) / off (0), answer code
+    int64_t number = 0;  // ms, notches, menu command, item, focus on (1) / off (0), answer code
     int x = 0;
     int y = 0;
     MouseButton button = MouseButton::Left;

@@ -31,5 +31,9 @@ void RegisterLayoutOpcodes(OpcodeHandlerTable& table);
 void RegisterWaitOpcodes(OpcodeHandlerTable& table);
 // Music, the sound option overrides, the timed sound wait and the CD-audio wait (SoundOpcodes.cpp).
 void RegisterSoundOpcodes(OpcodeHandlerTable& table);
+// The choice instructions and the screens the scenario raises (ScreenOpcodes.cpp).
+void RegisterScreenOpcodes(OpcodeHandlerTable& table);
+// Forgets the four-button panel's last answer and the message mode a choice put aside (engine reset).
+void ResetScreenOpcodes();
 
 }  // namespace tsumugi

@@ -56,6 +56,16 @@ TEST(InputScript, ParsesEveryCommand) {
     EXPECT_EQ(c[17].kind, CommandKind::Quit);
 }
 
+TEST(InputScript, ParsesChooseWithItsItemNumber) {
+    auto parsed = ParseInputScript("choose 1\nchoose 10\n");
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    ASSERT_EQ(parsed.commands.size(), 2u);
+    EXPECT_EQ(parsed.commands[0].kind, CommandKind::Choose);
+    EXPECT_EQ(parsed.commands[0].number, 1);
+    EXPECT_EQ(parsed.commands[1].number, 10);
+    EXPECT_EQ(parsed.commands[1].line, 2);
+}
+
 TEST(InputScript, ReportsTheFirstBadLine) {
     struct Case {
         const char* text;
@@ -102,6 +112,9 @@ TEST(InputScript, RefusesNumbersOutsideTheirRange) {
              Case{"press 1 2147483648 left\n",
                   "line 1: press Y '2147483648' is not a whole number from -32768 to 32767"},
              Case{"menu -1\n", "line 1: menu NUMBER '-1' is not a whole number from 0 to 65535"},
+             Case{"choose 0\n", "line 1: choose N '0' is not a whole number from 1 to 10"},
+             Case{"choose 11\n", "line 1: choose N '11' is not a whole number from 1 to 10"},
+             Case{"choose\n", "line 1: choose takes an item number"},
              Case{"wheel 101\n", "line 1: wheel NOTCHES '101' is not a whole number from -100 to 100"},
              Case{"wheel -9223372036854775808\n",
                   "line 1: wheel NOTCHES '-9223372036854775808' is not a whole number from -100 to 100"},

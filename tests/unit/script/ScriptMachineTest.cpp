@@ -94,17 +94,17 @@ TEST_F(ScriptMachine, AStopPointInTheExtrasLeavesSavingAndLoadingAlone) {
 }
 
 TEST_F(ScriptMachine, APendingInstructionWithoutHandlerConsumesItsCompletionOperands) {
-    // As a save file may leave it: the title menu (opcode 110, "then v") pending, g_Pc on its variable.
+    // As a save file may leave it: the extras (opcode 103, "then v") pending, g_Pc on its variable.
     Load(R"(
         .word 5             ; 0: the completion operand, variable 5
         set v1, 3           ; 2
         .word 2
     )");
-    g_PendingOpcode = 110;
+    g_PendingOpcode = 103;
     Run();
     const auto unhandled = Events("unhandled");
     ASSERT_EQ(unhandled.size(), 1u);
-    EXPECT_EQ(unhandled[0]["opcode"], 110);
+    EXPECT_EQ(unhandled[0]["opcode"], 103);
     EXPECT_EQ(g_PendingOpcode, 0);
     EXPECT_EQ(g_Vars[1], 3);
 }

@@ -18,10 +18,9 @@
 //     8  u16   itemCount    the message instruction's pending item count
 //    10  u16   itemIndex    and its next item index
 //    12  i32   value        the outcome a branch reuses: a condition's result, a computed jump's k
-//    16  u8    scene[104]   scene snapshot: background, three characters and event picture (picture
-//                           layers fill it; zero until they exist)
-//   120  u8    sound[36]    music, sound-effect, voice-effect and voice state (sound fills it; zero
-//                           until it exists)
+//    16  u8    scene[104]   scene snapshot: background, three characters and event picture (the
+//                           picture layers fill it)
+//   120  u8    sound[36]    music, sound-effect, voice-effect and voice state (the sound fills it)
 //   156  u16   vars[768]    script variables 0..767 of a page state
 //  1692
 #pragma once

@@ -1,5 +1,5 @@
-// The rewind record a branching instruction appends in normal execution: its outcome, and the scene it
-// was taken over, so that a rewind stopping there can show that scene again.
+// The rewind record a branching instruction appends in normal execution: its outcome, and the scene and
+// sound it was taken over, so that a rewind stopping there can show and play them again.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "core/RewindHistory.h"
 #include "core/ScenarioState.h"
 #include "core/ScriptState.h"
+#include "sound/SoundSnapshot.h"
 #include "sound/VoiceEntry.h"
 #include "text/BacklogRing.h"
 #include "text/MessageLayout.h"
@@ -181,9 +182,9 @@ void BeginMessage(uint32_t offset, uint16_t count) {
         record.itemIndex = 0;
         record.speaker = g_SpeakerIndex;
         record.speakerFlags = g_SpeakerNameFlags;
-        // The scene the page is shown over, for a rewind to show it again.  The sound block stays zero
-        // until music and sound effects keep a state of their own.
+        // The scene the page is shown over and the sound playing, for a rewind to bring them back.
         SnapshotScene(record.scene);
+        SnapshotSound(record.sound);
         std::copy_n(g_Vars.begin(), kRewindVarCount, record.vars);
         g_PageRecord = &record;
         g_PageRecordOffset = offset;

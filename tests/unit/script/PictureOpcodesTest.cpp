@@ -18,6 +18,11 @@
 #include "gfx/LayerRecord.h"
 #include "gfx/Renderer.h"
 #include "save/SeenPictures.h"
+#include "sound/MusicChannel.h"
+#include "sound/SoundEffects.h"
+#include "sound/SoundSnapshot.h"
+#include "sound/VoiceEffects.h"
+#include "sound/VoiceEntry.h"
 #include "text/PageText.h"
 #include "unit/script/ScriptFixture.h"
 
@@ -267,10 +272,17 @@ void PrintTo(const SceneRecordCase& c, std::ostream* os) {
 
 class SceneRecords : public PictureOpcodes, public testing::WithParamInterface<SceneRecordCase> {};
 
-// Page states and branch records alike carry the scene they were taken over, so a rewind that stops at
-// any of them shows that scene again.
+// Page states and branch records alike carry the scene and the sound they were taken over, so a rewind
+// that stops at any of them brings them back.
 TEST_P(SceneRecords, TheNewestRecordCarriesTheSceneShown) {
     const SceneRecordCase& c = GetParam();
+    g_MusicTrack = 7;
+    g_MusicResumeLoops = 1;
+    g_SeCurrent = 3;
+    g_SeLoops = 2;
+    g_VseCurrent = 5;
+    g_VseLoops = 0;
+    g_VoiceCharacter = "AB";
     RunAll(std::string("bgchshow \"BG1\", \"CH1\", 0, 0, v1\n") + c.instruction + "\n", 2);
     const RewindRecord& record = RewindRecordAt(39);
     ASSERT_EQ(record.kind, c.kind);
@@ -281,6 +293,15 @@ TEST_P(SceneRecords, TheNewestRecordCarriesTheSceneShown) {
     EXPECT_EQ(field(0), "BG1");
     EXPECT_EQ(field(16) + field(32) + field(48), std::string("NULL") + "CH1" + "NULL")
         << "the character stands in the centre record";
+    SoundSnapshot sound;
+    sound.musicTrack = 7;
+    sound.musicLoops = 1;
+    sound.seNumber = 3;
+    sound.seLoops = 2;
+    sound.vseNumber = 5;
+    sound.voiceCharacter[0] = 'A';
+    sound.voiceCharacter[1] = 'B';
+    EXPECT_EQ(ReadSoundSnapshot(record.sound), sound) << "the sound playing is kept beside the scene";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,11 +2,31 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "sound/OggPcmSource.h"
 
 namespace tsumugi {
+namespace {
+
+// Checks that the file starts as a RIFF WAVE file; only those reach the sound-file library, which would
+// otherwise try every format it knows on whatever bytes it is given.  Empty when it does, else why not.
+std::string RiffWaveProblem(const std::string& hostPath) {
+    std::FILE* f = std::fopen(hostPath.c_str(), "rb");
+    if (!f) return "cannot be opened (" + std::string(std::strerror(errno)) + ")";
+    char head[12];
+    const bool whole = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    if (whole && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) return {};
+    return "not a WAV file (no RIFF WAVE header)";
+}
+
+}  // namespace
 
 WavPcmSource::~WavPcmSource() {
     if (m_file) sf_close(m_file);
@@ -14,6 +34,11 @@ WavPcmSource::~WavPcmSource() {
 
 bool WavPcmSource::Open(const std::string& hostPath, std::string& error) {
     if (m_file) sf_close(m_file);
+    m_file = nullptr;
+    if (std::string problem = RiffWaveProblem(hostPath); !problem.empty()) {
+        error = std::move(problem);
+        return false;
+    }
     SF_INFO info{};
     m_file = sf_open(hostPath.c_str(), SFM_READ, &info);
     if (!m_file) {

@@ -1,11 +1,13 @@
 // Soak: the demo game played 100 times in skip mode in one engine run on the headless back-end, the
-// game's own "quit?" answered no at each end so that the scenario returns to its start (and yes at the
-// last).  The peak resident memory is sampled as each run ends, when that question is answered; the
-// peak after the second run and after the last must be the same — memory that grows run after run is a
-// leak or a cache without a bound.  (The second run, not the first: the first return to the start puts
-// the live heap, equal at every run's end, at other addresses once, and the peak of run 2 lies about
-// half a megabyte above that of run 1; from then on it stays flat.)  TSUMUGI_SOAK_RUNS sets another number of
-// runs (at least 2), for a quicker look or a run under a memory profiler.
+// game's own "quit?" answered no at each end so that the scenario returns to its title menu (and yes at
+// the last).  The input script picks start on the title menu and an item at each choice (the first
+// items in odd runs, the second in even ones, so both branches are played over and over), and takes
+// the skip up again after each choice, which ends it.  The peak resident memory is sampled as each run ends,
+// when that question is answered; the peak after the second run and after the last must be the same — memory
+// that grows run after run is a leak or a cache without a bound.  (The second run, not the first: the first
+// return to the start puts the live heap, equal at every run's end, at other addresses once, and the peak of
+// run 2 lies about half a megabyte above that of run 1; from then on it stays flat.)  TSUMUGI_SOAK_RUNS sets
+// another number of runs (at least 2), for a quicker look or a run under a memory profiler.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -63,15 +65,23 @@ fs::path PrepareGame() {
     return dir;
 }
 
-// Skip mode from the first page; it lasts through every run, and the game's question at the end of
-// each run takes the next answer: no to go round again, yes after the last run.  (Samples taken by
-// commands of the script itself would all fall on the first page: skip mode has not started moving when
-// the next `wait idle` is reached, so every sample would come before the first run.)
+// Start from the title menu and skip mode from the first page.  A choice ends the skip: the script
+// picks and, at the branch's first page, skips on.  The skip lasts through the return to the title
+// menu, where the script picks start again, and through the first page.  The game's question at the
+// end of each run takes the next answer: no to go round again, yes after the last run.  (Samples taken
+// by commands of the script itself could not tell one run's end from another's, so the platform takes
+// them as the question is answered.)
 std::string SoakScript(int runs) {
-    std::string script = "wait idle\n";
+    std::string script = "wait idle\nchoose 1\nwait idle\n";
     for (int run = 1; run < runs; ++run)
         script += "answer no\n";
     script += "answer yes\nmenu 32920\n";
+    for (int run = 1; run <= runs; ++run) {
+        if (run > 1) script += "wait 1\nwait idle\nchoose 1\n";  // the title menu, skip still on
+        const std::string item = run % 2 == 1 ? "1" : "2";
+        for (int choice = 0; choice < 2; ++choice)
+            script += "wait 1\nwait idle\nchoose " + item + "\nwait idle\nmenu 32920\n";
+    }
     return script;
 }
 

@@ -2,7 +2,9 @@
 """Draws every picture of the demo game procedurally: backgrounds with depth, two characters with
 soft-edged masks in several expressions of one pose, an event picture and a part composed onto it, a
 cut-in band, a wipe mask, a tall panorama for the pan, the message window's frames, click-wait frames,
-text-wipe profile, button bar and dialog pictures, and the plain pictures the engine expects.  The same run always draws the same bytes.
+text-wipe profile, button bar and dialog pictures, the title menu's backing and button sheet, the
+choice panel's veil and item face, a sunny slope street for one branch of the story, and the plain
+pictures the engine expects.  The same run always draws the same bytes.
 
     generate.py OUT_FOLDER
 
@@ -14,9 +16,17 @@ import os
 import random
 import sys
 
-from PIL import Image, ImageChops, ImageDraw, ImageFilter
+from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
 W, H = 800, 600
+
+# The Japanese gothic face of the build machine (fonts-ipafont-gothic, listed in scripts/setup.sh) for
+# the few words drawn into pictures: the title and the title menu's items.
+FONT_FILE = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
+
+
+def font(size):
+    return ImageFont.truetype(FONT_FILE, size)
 
 
 def lerp(a, b, t):
@@ -386,6 +396,107 @@ def dialog_buttons():
     return img
 
 
+def thread_line(draw, points, colour, width):
+    """The game's red thread: a wavy line through the given points."""
+    draw.line(points, fill=colour, width=width, joint="curve")
+
+
+def title_backing():
+    """The title screen (800 x 600): the morning hill under a deepening sky, a red thread blowing across
+    it, and the game's name; the lower half is kept quiet for the menu's items (from y 300)."""
+    img = hills_background(11, [(0, (70, 110, 190)), (0.55, (190, 215, 240)), (1, (230, 240, 245))],
+                           [(90, 130, 110), (70, 120, 80), (50, 100, 60), (40, 80, 45)], (200, 225, 240))
+    veil = vertical_gradient((W, H), [(0, (0, 0, 0)), (0.45, (0, 0, 0)), (1, (10, 14, 40))])
+    ramp = Image.linear_gradient("L").resize((W, H)).point(lambda v: max(0, v - 100) * 200 // 155)
+    img = Image.composite(veil, img, ramp)
+    draw = ImageDraw.Draw(img)
+    points = [(x, 200 + 60 * math.sin(x / 130.0) + 14 * math.sin(x / 23.0)) for x in range(-10, W + 11, 4)]
+    thread_line(draw, points, (220, 50, 70), 3)
+    name = font(96)
+    text = "紡ぎ"
+    left, top, right, bottom = draw.textbbox((0, 0), text, font=name)
+    x = (W - (right - left)) // 2 - left
+    draw.text((x + 4, 74), text, font=name, fill=(30, 40, 70))
+    draw.text((x, 70), text, font=name, fill=(255, 252, 240))
+    small = font(24)
+    sub = "体験版"
+    left, _, right, _ = draw.textbbox((0, 0), sub, font=small)
+    draw.text(((W - (right - left)) // 2 - left, 190), sub, font=small, fill=(250, 240, 230))
+    return img
+
+
+TITLE_ITEMS = ["はじめから", "つづきから", "おまけ", "おわる"]
+
+
+def title_buttons():
+    """The title menu's button sheet (640 x 240): one 60-row per item, its normal face on the left and
+    its highlighted face (a warm plate with a thread under the word) on the right."""
+    img = Image.new("RGBA", (640, 240), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    words = font(28)
+    for row, word in enumerate(TITLE_ITEMS):
+        for column in range(2):
+            x, y = column * 320, row * 60
+            face = (40, 50, 96, 200) if column == 0 else (236, 214, 180, 235)
+            ink = (245, 245, 255, 255) if column == 0 else (90, 30, 40, 255)
+            draw.rounded_rectangle((x + 20, y + 6, x + 299, y + 53), radius=12, fill=face,
+                                   outline=(210, 210, 240, 255) if column == 0 else (220, 60, 80, 255),
+                                   width=2)
+            left, top, right, bottom = draw.textbbox((0, 0), word, font=words)
+            tx = x + (320 - (right - left)) // 2 - left
+            ty = y + (60 - (bottom - top)) // 2 - top - 2
+            draw.text((tx, ty), word, font=words, fill=ink)
+            if column == 1:
+                points = [(px, y + 46 + 2 * math.sin(px / 7.0)) for px in range(x + 70, x + 251, 3)]
+                thread_line(draw, points, (220, 50, 70, 255), 2)
+    return img
+
+
+def choice_veil():
+    """The choice panel's backing (808 x 602, laid from (-1, -1)): a see-through night-blue veil that
+    dims the scene behind the choices."""
+    return Image.new("RGBA", (808, 602), (12, 16, 40, 150))
+
+
+def choice_face():
+    """One choice item's face (784 x 32): a dark plate with a light rim and a red thread along its
+    foot; the engine writes the choice's text over it."""
+    img = Image.new("RGBA", (784, 32), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    draw.rounded_rectangle((0, 0, 783, 31), radius=10, fill=(30, 36, 80, 230), outline=(210, 210, 240, 255),
+                           width=2)
+    points = [(x, 27 + 1.5 * math.sin(x / 8.0)) for x in range(40, 745, 3)]
+    thread_line(draw, points, (220, 60, 80, 255), 1)
+    return img
+
+
+def slope_street():
+    """A sunny street running down the hill to the town: roofs on both sides, the road narrowing into
+    the distance (one branch of the story takes it)."""
+    img = hills_background(17, [(0, (110, 165, 235)), (0.5, (200, 225, 245)), (1, (235, 240, 240))],
+                           [(120, 150, 130), (100, 140, 110)], (200, 225, 240))
+    draw = ImageDraw.Draw(img)
+    draw.polygon([(330, 330), (470, 330), (760, H), (40, H)], fill=(176, 166, 150))
+    for i in range(1, 8):
+        t = (i / 8) ** 1.6
+        y = lerp(330, H, t)
+        draw.line([(lerp(330, 40, t), y), (lerp(470, 760, t), y)], fill=(150, 140, 126), width=1)
+    rng = random.Random(29)
+    for side in (-1, 1):
+        for i in range(5):
+            t = i / 5
+            w = lerp(50, 190, t)
+            h = lerp(40, 150, t)
+            x = 400 + side * lerp(90, 330, t)
+            y = lerp(330, 560, t)
+            wall = mix((230, 220, 200), (200, 190, 170), rng.random())
+            roof = mix((90, 70, 80), (60, 70, 110), rng.random())
+            draw.rectangle((x - w / 2, y - h, x + w / 2, y), fill=wall)
+            draw.polygon([(x - w / 2 - 8, y - h), (x, y - h - h * 0.45), (x + w / 2 + 8, y - h)], fill=roof)
+            draw.rectangle((x - w / 8, y - h * 0.45, x + w / 8, y), fill=(110, 80, 60))
+    return img.filter(ImageFilter.SMOOTH)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -450,6 +561,11 @@ def main():
     save(dialog(288, 112), "MSGDLG")
     save(dialog(544, 144), "MSGDLG512")
     save(dialog_buttons(), "MSGDLGBTN")
+    save(title_backing(), "TITLE")
+    save(title_buttons(), "TITLEBTN")
+    save(choice_veil(), "SELBASE")
+    save(choice_face(), "WAKU_S")
+    save(slope_street(), "BG06")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
-// The demo game on the SDL back-end (offscreen video driver): its first scenes play in real time up to
-// the first click-wait, whose composed frame must be the headless run's, and a click pushed as the
-// window system delivers it moves on to the second page.
+// The demo game on the SDL back-end (offscreen video driver): it comes to rest on its title menu, whose
+// composed frame must be the headless run's; clicks pushed as the window system delivers them pick the
+// menu's start item and, once the first scenes have played in real time, turn the first page.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -12,6 +12,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,9 +20,10 @@
 #include <vector>
 
 #include "SdlPlayer.h"
-#include "core/Menu.h"
 #include "app/MessageDialogPanel.h"
 #include "app/Shell.h"
+#include "core/Menu.h"
+#include "lib/PngCodec.h"
 #include "platform/Trace.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "support/DemoCopy.h"
@@ -51,17 +53,25 @@ std::optional<std::pair<int, int>> YesButton(const std::string& tracePath) {
     return place;
 }
 
-TEST(SdlDemo, TheFirstPageLooksAsInTheHeadlessRunAndAClickTurnsIt) {
+TEST(SdlDemo, TheTitleMenuLooksAsInTheHeadlessRunAndClicksStartTheStory) {
     std::vector<uint32_t> reference;
     int referenceHeight = 0;
     {
         DemoCopy demo(TSUMUGI_DEMO_DIR);
+        // The frame written at the title menu: the last frame of the run is drawn after the menu has
+        // been taken down as the engine shuts down.
         RunOptions options;
-        options.inputScript = "wait idle\n";
+        options.inputScript = "wait idle\nframe title.png\n";
         const RunResult headless = RunHeadless(demo.Path(), options);
         ASSERT_EQ(headless.exitCode, 0) << headless.failure;
-        reference = headless.platform->LastFrame();
-        referenceHeight = headless.platform->FrameHeight();
+        const std::string bytes = ReadWholeFile(demo.PathOf("title.png"));
+        std::string error;
+        const auto image =
+            tool::ReadPng(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), error);
+        ASSERT_TRUE(image) << "title.png: " << error;
+        ASSERT_EQ(image->width, 800);
+        reference = image->pixels;
+        referenceHeight = image->height;
     }
 
     DemoCopy demo(TSUMUGI_DEMO_DIR);
@@ -76,13 +86,24 @@ TEST(SdlDemo, TheFirstPageLooksAsInTheHeadlessRunAndAClickTurnsIt) {
     RestFrameRecorder recorder(*sdl);
     ASSERT_TRUE(platform::trace::Open(tracePath));
 
-    std::atomic<bool> rested{false}, advanced{false};
+    std::atomic<bool> rested{false}, started{false}, advanced{false};
+    std::vector<uint32_t> titleFrame;
+    int titleHeight = 0;
     const int code = RunEngineWithPlayer(recorder, demo.Path(), [&](const std::atomic<bool>& done) {
         std::vector<uint32_t> pixels;
         int w = 0, h = 0;
-        // The title card and the first cross-fade take a few seconds of real time.
         rested = WaitUntil([&] { return recorder.RestFrame(pixels, w, h); }, done);
-        if (rested) advanced = ClickUntilTraced(400, 300 + kMenuBarHeight, tracePath, "\"message\":2", done);
+        if (rested) {
+            // The title menu's rest frame is kept before the clicks change the picture.
+            titleFrame = pixels;
+            titleHeight = h;
+            // The start item (320 x 60 from (240, 300)); then the page clicks, while the chapter title
+            // and the first cross-fade take a few seconds of real time.
+            started = ClickUntilTraced(400, 330 + kMenuBarHeight, tracePath,
+                                       "\"what\":\"close\",\"screen\":\"title\"", done);
+            if (started)
+                advanced = ClickUntilTraced(400, 300 + kMenuBarHeight, tracePath, "\"message\":2", done);
+        }
         // The close button, then "yes" on the game's own quit dialog once it is up.
         CloseUntilDone(done, [&] {
             if (const auto yes = YesButton(tracePath))
@@ -93,19 +114,17 @@ TEST(SdlDemo, TheFirstPageLooksAsInTheHeadlessRunAndAClickTurnsIt) {
     platform::trace::Close();
 
     EXPECT_EQ(code, 0);
-    ASSERT_TRUE(rested) << "the SDL run never came to its first click-wait";
-    std::vector<uint32_t> frame;
-    int width = 0, height = 0;
-    ASSERT_TRUE(recorder.RestFrame(frame, width, height));
     sdl.reset();
-    ASSERT_EQ(width, 800);
-    ASSERT_EQ(height, referenceHeight);
+    ASSERT_TRUE(rested) << "the SDL run never came to rest on its title menu";
+    ASSERT_EQ(titleFrame.size(), static_cast<size_t>(800) * static_cast<size_t>(titleHeight));
+    ASSERT_EQ(titleHeight, referenceHeight);
     const std::string mismatch =
-        CheckFrame("sdl-demo-first-page", frame, width, height, FrameHash(reference, 800, height));
+        CheckFrame("sdl-demo-title", titleFrame, 800, titleHeight, FrameHash(reference, 800, titleHeight));
     // On a mismatch the headless frame is written beside the SDL one, for a look at both.
-    if (!mismatch.empty()) CheckFrame("sdl-demo-first-page-headless", reference, 800, height, "");
-    EXPECT_EQ(mismatch, "") << "the SDL run composed another first page than the headless run";
-    EXPECT_TRUE(advanced) << "the pushed click turned the page";
+    if (!mismatch.empty()) CheckFrame("sdl-demo-title-headless", reference, 800, titleHeight, "");
+    EXPECT_EQ(mismatch, "") << "the SDL run composed another title menu than the headless run";
+    EXPECT_TRUE(started) << "the pushed click on start closed the title menu";
+    EXPECT_TRUE(advanced) << "the pushed click turned the first page";
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "screens/ChoicePanel.h"
 #include "screens/FourButtonPanel.h"
 #include "screens/TitleMenu.h"
+#include "script/BranchRecord.h"
 #include "script/OpcodeDispatch.h"
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
@@ -49,7 +50,7 @@ OpcodeResult Complete(const Instruction& ins) {
     SetMessageMode(g_ModeBeforeChoice, "the choice was made");
     g_ReadSkip = 0;
     // The choice made is what a rewind replays at this instruction.
-    AppendRewindRecord(ins.end, static_cast<int8_t>(result));
+    AppendBranchRecord(ins.end, static_cast<int8_t>(result));
     platform::trace::Emit("choice", {{"what", "stored"}, {"item", result}, {"offset", ins.offset}});
     ClearChoiceTexts();
     TakeDownChoicePanel();

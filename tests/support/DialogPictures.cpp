@@ -6,17 +6,10 @@
 #include <vector>
 
 #include "lib/BmpPicture.h"
-#include "lib/PngCodec.h"
+#include "support/PngFile.h"
 
 namespace tsumugi::test {
 namespace {
-
-void WritePng(const std::filesystem::path& path, const ArgbImage& image) {
-    const std::vector<uint8_t> png = tool::EncodePng(image);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
 
 }  // namespace
 

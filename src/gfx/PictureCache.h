@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ZeroedBuffer.h"
+
 namespace tsumugi {
 
 class PictureCache {
@@ -52,7 +54,7 @@ class PictureCache {
     // Removes the `count` oldest entries and moves the rest of the data to the front of the store.
     void DropOldest(size_t count);
 
-    std::vector<uint8_t> m_store;
+    ZeroedBuffer<uint8_t> m_store;
     std::vector<Entry> m_entries;
 };
 

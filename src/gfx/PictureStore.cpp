@@ -111,6 +111,8 @@ void PictureStore::Reopen() {
     m_ev.Close();
     m_composites.Clear();
     m_cache.Clear();
+    m_pngFile.clear();
+    m_pngBlock.clear();
     InvalidateDecodeBuffer();
     if (auto file = m_open("CG\\ST.CGF"); file && !m_st.Open(std::move(*file))) {
         Problem("CG\\ST.CGF", "the directory does not fit in the file; the archive is not used");
@@ -191,7 +193,7 @@ PictureLoad PictureStore::LoadComposite(std::string_view name, std::span<uint8_t
     if (!base.IsEmpty()) {
         std::span<uint8_t> partTarget = m_partBuffer;
         if (Overlaps(target, m_partBuffer)) {
-            if (m_spareBuffer.empty()) m_spareBuffer.resize(kPictureBufferBytes);
+            if (m_spareBuffer.empty()) m_spareBuffer.Reset(kPictureBufferBytes);
             partTarget = m_spareBuffer;
         }
         for (int k = 0; k < composite.partCount; ++k) {
@@ -361,8 +363,17 @@ PictureLoad PictureStore::FromPng(std::string_view name, const ArchiveFile& file
         const auto bytes = std::span(m_packedBuffer).first(static_cast<size_t>(file.Size()));
         if (!file.ReadAt(0, bytes)) {
             error = "cannot be read";
+        } else if (!m_pngBlock.empty() && m_pngBlock.size() <= target.size() &&
+                   std::ranges::equal(bytes, m_pngFile)) {
+            // The same file again (an interface sheet cut into faces one by one): its picture as built.
+            std::memcpy(target.data(), m_pngBlock.data(), m_pngBlock.size());
+            return PictureLoad{static_cast<uint32_t>(m_pngBlock.size()), numbers, PictureOrigin::Png};
         } else if (auto image = DecodePng(bytes, kMaxPngSide, &error)) {
             if (auto size = WritePicture(*image, true, target)) {
+                if (*size <= kPngMemoBytes) {
+                    m_pngFile.assign(bytes.begin(), bytes.end());
+                    m_pngBlock.assign(target.begin(), target.begin() + static_cast<std::ptrdiff_t>(*size));
+                }
                 return PictureLoad{static_cast<uint32_t>(*size), numbers, PictureOrigin::Png};
             }
             error = "too large for the picture buffer";

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ZeroedBuffer.h"
 #include "gfx/ArchiveFile.h"
 #include "gfx/CompositeTable.h"
 #include "gfx/IafArchive.h"
@@ -48,6 +49,8 @@ void ResetPictureStoreGlobals();
 // The work buffers' size: 4 MiB (4,194,304 bytes) plus 128, so that the largest PNG picture
 // (1024 × 1024: 4 MiB of colour and mask pixels and two 54-byte headers) fits.
 constexpr size_t kPictureBufferBytes = 4194304 + 128;
+// Loose PNG pictures up to this size once built are kept for the next load of the same file.
+constexpr size_t kPngMemoBytes = 512 * 1024;
 // The empty picture's bytes: a 57-byte colour image and a 55-byte mask.
 constexpr size_t kEmptyPictureBytes = 112;
 
@@ -163,10 +166,13 @@ class PictureStore {
     CompositeTable m_composites;
     PictureCache m_cache;
 
-    std::vector<uint8_t> m_decodeBuffer;
-    std::vector<uint8_t> m_partBuffer;
-    std::vector<uint8_t> m_packedBuffer;
-    std::vector<uint8_t> m_spareBuffer;  // parts of a composite loaded into the part buffer itself
+    ZeroedBuffer<uint8_t> m_decodeBuffer;
+    ZeroedBuffer<uint8_t> m_partBuffer;
+    ZeroedBuffer<uint8_t> m_packedBuffer;
+    ZeroedBuffer<uint8_t> m_spareBuffer;  // parts of a composite loaded into the part buffer itself
+    // The last loose PNG built (up to kPngMemoBytes): its file bytes and the picture made of them.
+    std::vector<uint8_t> m_pngFile;
+    std::vector<uint8_t> m_pngBlock;
 
     PictureNumbers m_pictureNumbers;
     std::string m_lastPictureName;

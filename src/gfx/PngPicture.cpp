@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -38,7 +39,7 @@ void OnWarning(png_structp, png_const_charp) {}
 struct DecodeState {
     MemoryReader reader;
     ErrorText error;
-    std::vector<uint8_t> pixels;  // B, G, R, A
+    std::vector<uint32_t> pixels;  // B, G, R, A bytes: ARGB words on a little-endian host
     std::vector<png_bytep> rows;
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -64,10 +65,10 @@ bool Decode(png_structp png, png_infop info, DecodeState& s, int maxSide) {
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<size_t>(s.width) * 4)
         png_error(png, "unexpected pixel layout");
-    s.pixels.resize(static_cast<size_t>(s.width) * s.height * 4);
+    s.pixels.resize(static_cast<size_t>(s.width) * s.height);
     s.rows.resize(s.height);
     for (png_uint_32 y = 0; y < s.height; ++y)
-        s.rows[y] = s.pixels.data() + static_cast<size_t>(y) * s.width * 4;
+        s.rows[y] = reinterpret_cast<png_bytep>(s.pixels.data() + static_cast<size_t>(y) * s.width);
     png_read_image(png, s.rows.data());
     return true;
 }
@@ -95,11 +96,13 @@ std::optional<ArgbImage> DecodePng(std::span<const uint8_t> bytes, int maxSide, 
     ArgbImage image;
     image.width = static_cast<int>(state.width);
     image.height = static_cast<int>(state.height);
-    image.pixels.resize(static_cast<size_t>(state.width) * state.height);
-    for (size_t k = 0; k < image.pixels.size(); ++k) {
-        const uint8_t* p = state.pixels.data() + k * 4;
-        image.pixels[k] = MakeArgb(p[3], p[2], p[1], p[0]);
+    if constexpr (std::endian::native != std::endian::little) {
+        for (uint32_t& word : state.pixels) {
+            const auto* p = reinterpret_cast<const uint8_t*>(&word);
+            word = MakeArgb(p[3], p[2], p[1], p[0]);
+        }
     }
+    image.pixels = std::move(state.pixels);
     return image;
 }
 

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ZeroedBuffer.h"
 #include "gfx/DisplayGeometry.h"
 #include "gfx/FrameSurface.h"
 #include "gfx/LayerSlot.h"
@@ -186,9 +187,9 @@ class Renderer {
     LayerSlot m_eventSlot;
     std::array<LayerSlot, 2> m_borderSlots;
     MessageWindowOverlay* m_messageWindow = nullptr;
-    std::vector<uint8_t> m_wipeMask;
-    std::vector<uint8_t> m_wipeAlpha;
-    std::vector<uint8_t> m_thumbnail;
+    ZeroedBuffer<uint8_t> m_wipeMask;
+    ZeroedBuffer<uint8_t> m_wipeAlpha;
+    ZeroedBuffer<uint8_t> m_thumbnail;
 
     DisplayGeometry m_geometry;
     std::vector<uint32_t> m_frame;    // the client frame: menu strip rows, then the output

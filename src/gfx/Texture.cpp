@@ -31,7 +31,7 @@ std::optional<Texture> Texture::Create(int pictureWidth, int pictureHeight) {
     texture.m_pictureWidth = pictureWidth;
     texture.m_pictureHeight = pictureHeight;
     texture.m_pitch = static_cast<size_t>(width) + kRowPadding;
-    texture.m_pixels.assign(texture.m_pitch * static_cast<size_t>(height), 0u);
+    texture.m_pixels.Reset(texture.m_pitch * static_cast<size_t>(height));
     return texture;
 }
 

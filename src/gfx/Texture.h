@@ -20,6 +20,8 @@
 #include <span>
 #include <vector>
 
+#include "core/ZeroedBuffer.h"
+
 namespace tsumugi {
 
 struct TextureRect {
@@ -83,7 +85,7 @@ class Texture {
     // Texels from one row to the next: the width plus a cache line, so that rows of power-of-two widths
     // do not all fall on the same cache sets while a frame is composed from them.
     size_t m_pitch = 0;
-    std::vector<uint32_t> m_pixels;
+    ZeroedBuffer<uint32_t> m_pixels;
     TextureRect m_content;
     uint64_t m_version = 0;
 

@@ -17,6 +17,7 @@ bool IafArchive::Open(ArchiveFile file) {
     m_directory = std::move(directory);
     m_count = static_cast<size_t>(count);
     m_file.emplace(std::move(file));
+    m_names.Build(m_count, [this](size_t i) { return NameAt(i); });
     return true;
 }
 
@@ -24,6 +25,7 @@ void IafArchive::Close() {
     m_file.reset();
     m_count = 0;
     m_directory.clear();
+    m_names.Clear();
 }
 
 std::string_view IafArchive::NameAt(size_t index) const {
@@ -38,10 +40,7 @@ uint32_t IafArchive::OffsetAt(size_t index) const {
 }
 
 int IafArchive::Find(std::string_view entryName) const {
-    for (size_t i = 0; i < m_count; ++i) {
-        if (NameAt(i) == entryName) return static_cast<int>(i);
-    }
-    return -1;
+    return m_names.Find(entryName);
 }
 
 std::optional<PackedBlockInfo> IafArchive::ReadRecord(size_t index, std::span<uint8_t> packedBuffer) const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gfx/ArchiveFile.h"
+#include "gfx/ArchiveNameIndex.h"
 #include "gfx/IafRecord.h"
 
 namespace tsumugi {
@@ -38,6 +39,7 @@ class IafArchive {
   private:
     std::optional<ArchiveFile> m_file;
     size_t m_count = 0;
+    ArchiveNameIndex m_names;
     std::vector<uint8_t> m_directory;  // m_count × 20 bytes, as in the file
 };
 

@@ -1,9 +1,10 @@
 #include "gfx/MaskedArchive.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "gfx/LittleEndian.h"
 #include "core/PackedReader.h"
+#include "gfx/LittleEndian.h"
 
 namespace tsumugi {
 
@@ -18,6 +19,9 @@ bool MaskedArchive::Open(ArchiveFile file) {
     m_directory = std::move(directory);
     m_count = static_cast<size_t>(count);
     m_file.emplace(std::move(file));
+    m_names.Build(m_count, [this](size_t i) { return NameAt(i); });
+    for (size_t i = 0; i < m_count; ++i)
+        if (IsMaskEntry(i)) m_maskEntries.push_back(static_cast<uint32_t>(i));
     return true;
 }
 
@@ -25,6 +29,8 @@ void MaskedArchive::Close() {
     m_file.reset();
     m_count = 0;
     m_directory.clear();
+    m_names.Clear();
+    m_maskEntries.clear();
 }
 
 std::string_view MaskedArchive::NameAt(size_t index) const {
@@ -44,17 +50,12 @@ uint32_t MaskedArchive::OffsetAt(size_t index) const {
 }
 
 int MaskedArchive::Find(std::string_view baseName) const {
-    for (size_t i = 0; i < m_count; ++i) {
-        if (NameAt(i) == baseName) return static_cast<int>(i);
-    }
-    return -1;
+    return m_names.Find(baseName);
 }
 
 size_t MaskedArchive::MaskEntryFor(size_t index) const {
-    for (size_t i = index; i-- > 0;) {
-        if (IsMaskEntry(i)) return i;
-    }
-    return 0;
+    const auto after = std::lower_bound(m_maskEntries.begin(), m_maskEntries.end(), index);
+    return after == m_maskEntries.begin() ? 0 : *(after - 1);
 }
 
 std::optional<PackedBlockInfo> MaskedArchive::ReadColourBlock(size_t index,

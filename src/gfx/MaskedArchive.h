@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gfx/ArchiveFile.h"
+#include "gfx/ArchiveNameIndex.h"
 #include "gfx/IafRecord.h"
 
 namespace tsumugi {
@@ -57,7 +58,9 @@ class MaskedArchive {
 
     std::optional<ArchiveFile> m_file;
     size_t m_count = 0;
-    std::vector<uint8_t> m_directory;  // m_count × 32 bytes, as in the file
+    ArchiveNameIndex m_names;
+    std::vector<uint32_t> m_maskEntries;  // indexes of the mask entries, ascending
+    std::vector<uint8_t> m_directory;     // m_count × 32 bytes, as in the file
 };
 
 }  // namespace tsumugi

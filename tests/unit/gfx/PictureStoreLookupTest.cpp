@@ -389,6 +389,27 @@ TEST(PictureStorePng, PicturesUpTo1024SquareLoadAndLargerOrDamagedOnesGiveTheEmp
     }
 }
 
+// A sheet is cut into faces by loading the same PNG once per face: every load gives the picture into
+// its own target, and a file rewritten under the same name is read afresh.
+TEST(PictureStorePng, TheSameFileLoadsAlikeIntoEachTargetAndARewrittenFileIsReadAfresh) {
+    PictureFolder folder;
+    const ArgbImage first = Coordinates(7, 5);
+    const ArgbImage second = Solid(3, 2, kBlue);
+    folder.Write("CG/SHEET.PNG", tool::EncodePng(first));
+    QuietStore q;
+    const PictureLoad a = q.store.LoadPicture("CG\\SHEET");
+    ASSERT_EQ(a.origin, PictureOrigin::Png);
+    EXPECT_EQ(PixelsOf(q.store.DecodeBuffer(), a), first);
+    std::fill(q.store.PartBuffer().begin(), q.store.PartBuffer().end(), uint8_t{0x5A});
+    const PictureLoad b = q.store.LoadSingle("CG\\SHEET", q.store.PartBuffer());
+    EXPECT_EQ(b.size, a.size);
+    EXPECT_EQ(PixelsOf(q.store.PartBuffer(), b), first);
+
+    folder.Write("CG/SHEET.PNG", tool::EncodePng(second));
+    const PictureLoad c = q.store.LoadSingle("CG\\SHEET", q.store.PartBuffer());
+    EXPECT_EQ(PixelsOf(q.store.PartBuffer(), c), second);
+}
+
 // ---- Flags and remembered names ----
 
 TEST(PictureStoreFlags, WindowFramePicturesAreMarkedWhileLoaded) {

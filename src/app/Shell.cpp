@@ -12,6 +12,7 @@
 #include "app/Engine.h"
 #include "app/Input.h"
 #include "app/MenuBar.h"
+#include "battle/ActionPanel.h"
 #include "core/AppState.h"
 #include "core/GameDefinition.h"
 #include "core/Menu.h"
@@ -231,6 +232,7 @@ void ShellShutdownApp() {
 void ShellDestroyScreens() {
     SetAppState(APPSTATE_IDLE);
     DestroyAllScreens();
+    TakeDownActionPanel();
 }
 
 }  // namespace

@@ -191,7 +191,8 @@ int RunEngine(const EngineOptions& options) {
         return 1;
     }
     sys.SetIdleProbe([] { return EngineWaitsForPlayer() && !OpenScreenBusy(); });
-    sys.SetItemProbe(OpenScreenItemCentre);
+    sys.SetItemProbe(
+        [](int n, int& x, int& y) { return OpenScreenItemCentre(n, x, y) || ActionPanelCentre(n, x, y); });
     RegisterShellState();
 
     int exitCode = 0;

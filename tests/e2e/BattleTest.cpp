@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/FrameCheck.h"
 #include "support/GameFolder.h"
 #include "support/HeadlessRun.h"
 #include "support/ScenarioSource.h"
@@ -310,6 +312,56 @@ TEST(Battle, AStyleOutsideTheTableStopsTheScenarioWithItsMessage) {
         EXPECT_TRUE(end["battle"]["gauge"].is_null());
     }
 }
+
+#ifdef TSUMUGI_DEMO_DIR
+// The action panel raised after the first exchange lost (no action picked loses every exchange), with
+// the gauge over it showing the hit points left, drawn with the demo game's battle pictures.
+TEST(Battle, ThePanelAndGaugeAfterABlowMatchTheirReference) {
+    GameFolder game;
+    game.Scenario(AssembleScenario(R"(
+        set         v1, 2
+        set         v2, 2
+        damage      2, 30, 40, 50
+        battlebegin v1, v2
+    fight:
+        battlestep  v10, v11, v12, v13
+        if          v13 != 10
+        jump        shown
+        jump        fight
+    shown:
+        battlepanel
+        stoppoint
+    )"));
+    game.Write();
+    namespace fs = std::filesystem;
+    fs::create_directories(game.PathOf("CG"));
+    for (const char* name :
+         {"QDBSEL_BASE", "QDBSEL_BTN", "QDBSEL_ACT2", "QDSTYLE2", "QDB_NUM", "QDB_HPBASE", "QDB_HPBAR"})
+        fs::copy_file(std::string(TSUMUGI_DEMO_DIR) + "/CG/" + name + ".PNG",
+                      game.PathOf(std::string("CG/") + name + ".PNG"));
+    RunOptions options;
+    options.inputScript = "wait idle\nmove 396 308\nwait idle\nstate panel.json\n";
+    const RunResult run = RunHeadless(game.Path(), options);
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    for (const auto& w : run.Events("warning"))
+        EXPECT_EQ(w.dump().find("QD"), std::string::npos) << "a battle picture was not found: " << w.dump();
+    std::ifstream in(game.PathOf("panel.json"));
+    ASSERT_TRUE(in);
+    const nlohmann::json state = nlohmann::json::parse(in);
+    const nlohmann::json& battle = state["battle"];
+    EXPECT_EQ(battle["panel"], true);
+    ASSERT_TRUE(battle["gauge"].is_object());
+    EXPECT_EQ(battle["gauge"]["shown"], true);
+    // The lost part of the 380-pixel bar is hidden.
+    const int hp = battle["hitPoints"].get<int>();
+    EXPECT_EQ(battle["gauge"]["hiddenPixels"], (100 - hp) * 380 / 100);
+    ASSERT_TRUE(run.platform);
+    const std::vector<uint32_t> pixels = run.platform->LastFrame();
+    const int height = run.platform->FrameHeight();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(800 * height));
+    EXPECT_EQ(CheckFrame("battle-panel-gauge", pixels, 800, height, "dc2c7e3c27f9ccc9"), "");
+}
+#endif  // TSUMUGI_DEMO_DIR
 
 }  // namespace
 }  // namespace tsumugi::test

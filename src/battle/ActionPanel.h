@@ -23,7 +23,10 @@ struct PanelCell {
     int32_t x = 0;
     int32_t y = 0;
 
-    bool operator==(const PanelCell&) const = default;
+    bool operator==(const PanelCell& o) const {
+        return picture == o.picture && source.x == o.source.x && source.y == o.source.y &&
+               source.width == o.source.width && source.height == o.source.height && x == o.x && y == o.y;
+    }
 };
 
 // The hint cells for the battle's state, in drawing order.

@@ -245,7 +245,7 @@ TEST(Battle, TheSameRunGivesTheSameFight) {
 
 TEST(Battle, AKeyWithNoPanelUpPicksNothing) {
     // The digit keys before the first panel is up (the scenario waits at its first panel only after
-    // them) and then a key no action has.
+    // them); then at the panel keys that are no action, a right click and a click beside the buttons.
     GameFolder game;
     game.Scenario(AssembleScenario(R"(
         msg         "N0", "まだ戦いの前。", "M"
@@ -264,7 +264,8 @@ TEST(Battle, AKeyWithNoPanelUpPicksNothing) {
     RunOptions options;
     options.inputScript =
         "wait idle\nkey 1\nkey Numpad2\nwait idle\nstate before.json\nclick 400 300\nwait idle\n"
-        "key 5\nkey Space\nkey Return\nwait idle\nstate panel.json\nkey 4\nwait idle\nstate end.json\n";
+        "key 5\nkey Space\nkey Return\nclick 700 500 right\nclick 700 500\nwait idle\nstate panel.json\n"
+        "key 4\nwait idle\nstate end.json\n";
     const RunResult run = RunHeadless(game.Path(), options);
     ASSERT_EQ(run.exitCode, 0) << run.failure;
     const auto read = [&](const char* name) {
@@ -278,7 +279,8 @@ TEST(Battle, AKeyWithNoPanelUpPicksNothing) {
     ASSERT_FALSE(panel.is_null());
     EXPECT_EQ(panel["appState"], 29);
     EXPECT_EQ(panel["battle"]["panel"], true);
-    EXPECT_EQ(panel["battle"]["action"], 0) << "keys that are no action leave the panel up";
+    EXPECT_EQ(panel["battle"]["action"], 0)
+        << "keys that are no action, a right click and a click beside the buttons leave the panel up";
     ASSERT_FALSE(end.is_null());
     EXPECT_EQ(end["battle"]["action"], 4);
     EXPECT_EQ(end["battle"]["panel"], false);

@@ -365,6 +365,39 @@ TEST(Fight, ActionFourWinsEveryExchangeButNeverAdvances) {
     EXPECT_TRUE(state.battleActive);
 }
 
+TEST(Fight, StagesPastTheWeightsTableKeepItsLastRowAndTheLastStageWins) {
+    // Stage 3 of four: draws walk stage 2's row, damage grows with the stage, and the exchange that
+    // completes the last stage ends the battle won.
+    BattleState state;
+    BattleEffects none;
+    ASSERT_TRUE(SetDamageValues(state, 1, 10, 20, 30));
+    ASSERT_EQ(BattleBegin(state, 1, 4, none), "");
+    state.stage = 3;
+    state.charge = 5;
+    BattleRules rules;
+    // Style 1, stage 2: 99 is move 10 (type 0, costs d2 + stage), 60 is move 7 (type 3).
+    rules.random = Fixed({99, 60});
+    struct Expect {
+        int32_t code, hitPoints, stage, result;
+    };
+    const std::vector<Expect> expected = {{1, 100, 3, 0}, {2, 100, 3, 0}, {3, 100, 3, 0}, {4, 100, 3, 0},
+                                          {8, 100, 3, 0}, {9, 100, 3, 0}, {10, 67, 3, 0}, {2, 67, 3, 0},
+                                          {3, 67, 3, 0},  {4, 67, 3, 0},  {5, 67, 3, 0},  {6, 67, 3, 0},
+                                          {7, 67, 4, 0},  {11, 67, 4, 1}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const BattleStepReport report = BattleStep(state, rules, none);
+        ASSERT_EQ(report.error, "");
+        EXPECT_EQ(report.stepCode, expected[i].code) << "step " << i;
+        EXPECT_EQ(state.hitPoints, expected[i].hitPoints) << "step " << i;
+        EXPECT_EQ(state.stage, expected[i].stage) << "step " << i;
+        EXPECT_EQ(report.result, expected[i].result) << "step " << i;
+        if (report.stepCode == 4) state.playerAction = 1;
+    }
+    EXPECT_EQ(state.moveStatistics[BattleStatisticIndex(1, 2, 4, 1)], 1u)
+        << "move 10 counted on the last row";
+    EXPECT_EQ(state.moveStatistics[BattleStatisticIndex(1, 2, 3, 0)], 1u) << "move 7 counted on the last row";
+}
+
 TEST(Fight, TheChosenMovesAreCountedPerStyleStageAndPair) {
     BattleState state;
     BattleEffects none;

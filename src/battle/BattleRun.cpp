@@ -81,6 +81,12 @@ void ShowBattleGauge(bool shown) {
     ShowGauge(shown);
 }
 
+void RestoreBattleScreens(bool panelWasOpen) {
+    if (g_Battle.step == kBattleFinalStep) return;
+    CreateGauge(g_Battle.hitPoints, g_Battle.maxHitPoints);
+    if (panelWasOpen) RaiseActionPanel(g_Battle);
+}
+
 void EndBattleForNewGame() {
     TakeDownActionPanel();
     DestroyGauge();

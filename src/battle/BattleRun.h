@@ -18,6 +18,10 @@ BattleStepReport AdvanceBattle();
 void SetPlayerAction(int32_t action);
 // Shows or hides the gauge; showing creates it again (with the current hit points) while a battle runs.
 void ShowBattleGauge(bool shown);
+// A screen that hid the battle (the save or load screen) closed without loading: while the step machine
+// is short of its final state the gauge comes back with the current hit points, and the action panel
+// too when it was open.
+void RestoreBattleScreens(bool panelWasOpen);
 // A new game: the step machine at its final state, the statistics cleared, gauge and panel gone.
 void EndBattleForNewGame();
 // A clean battle (start-up, tests) and the `battle` part of the state dump registered.

@@ -1,12 +1,14 @@
 // What the battle's screens show, without drawing: the part of the gauge's bar hidden for the hit
-// points left, and the hint cells of the action panel (the move types of the pair, the pair itself and
-// the two percentages in digits, or dashes for a move never seen) at their places.
+// points left, the hint cells of the action panel (the move types of the pair, the pair itself and
+// the two percentages in digits, or dashes for a move never seen) at their places, and which of them
+// come back when a screen that hid the battle closes.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "battle/ActionPanel.h"
+#include "battle/BattleRun.h"
 #include "battle/HitPointGauge.h"
 
 namespace tsumugi {
@@ -135,6 +137,38 @@ INSTANTIATE_TEST_SUITE_P(
                                  Digit(10, 468),
                                  Digit(0, 636)}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct RestoreCase {
+    const char* name;
+    int32_t step;
+    bool panelWasOpen;
+    bool gauge;
+    bool panel;
+};
+
+class RestoreScreens : public ::testing::TestWithParam<RestoreCase> {};
+
+TEST_P(RestoreScreens, BringsBackWhatARunningBattleShows) {
+    const RestoreCase& c = GetParam();
+    ResetBattle();
+    g_Battle.step = c.step;
+    g_Battle.hitPoints = 40;
+    RestoreBattleScreens(c.panelWasOpen);
+    ASSERT_EQ(ActiveGauge() != nullptr, c.gauge);
+    if (c.gauge) {
+        EXPECT_EQ(ActiveGauge()->Hidden(), 228) << "60 of 100 hit points lost";
+    }
+    EXPECT_EQ(ActiveActionPanel() != nullptr, c.panel);
+    ResetBattle();
+    EXPECT_EQ(ActiveGauge(), nullptr);
+    EXPECT_EQ(ActiveActionPanel(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RestoreScreens,
+                         ::testing::Values(RestoreCase{"AtThePanel", 5, true, true, true},
+                                           RestoreCase{"BetweenSteps", 14, false, true, false},
+                                           RestoreCase{"AfterTheBattle", 16, true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tsumugi

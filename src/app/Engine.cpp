@@ -61,6 +61,7 @@ void ResetEngine() {
     g_WaitState = 0;
     ResetMessageMode();
     ResetMessageWindow();
+    ConnectBattleText();
 }
 
 }  // namespace tsumugi

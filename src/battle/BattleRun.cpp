@@ -5,8 +5,10 @@
 #include "gfx/LayerOperations.h"
 #include "gfx/LayerRecord.h"
 #include "gfx/Renderer.h"
+#include "platform/ShiftJis.h"
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
+#include "text/TextCodes.h"
 
 namespace tsumugi {
 namespace {
@@ -91,6 +93,12 @@ void EndBattleForNewGame() {
     TakeDownActionPanel();
     DestroyGauge();
     ResetBattleForNewGame(g_Battle);
+}
+
+void ConnectBattleText() {
+    for (int32_t style = 1; style <= kBattleStyles; ++style)
+        g_TechniqueNames[static_cast<size_t>(style - 1)] = platform::Utf8ToSjis(BattleTechniqueName(style));
+    SetBattleTextSource([] { return BattleTextValues{g_Battle.damage, g_Battle.style}; });
 }
 
 void ResetBattle() {

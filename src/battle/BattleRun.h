@@ -24,6 +24,9 @@ void ShowBattleGauge(bool shown);
 void RestoreBattleScreens(bool panelWasOpen);
 // A new game: the step machine at its final state, the statistics cleared, gauge and panel gone.
 void EndBattleForNewGame();
+// The message text's "@d" and "@e": the last damage and the technique of the current style (connected
+// after the message window's reset, which disconnects them).
+void ConnectBattleText();
 // A clean battle (start-up, tests) and the `battle` part of the state dump registered.
 void ResetBattle();
 

@@ -315,6 +315,41 @@ TEST(Battle, AStyleOutsideTheTableStopsTheScenarioWithItsMessage) {
     }
 }
 
+TEST(Battle, MessageTextNamesTheDamageAndTheTechnique) {
+    // No action is picked, so the exchanges are lost until a blow has been dealt (step code 10); the
+    // page then says how much it cost, with the style's technique.  (An item that starts with "@" is a
+    // backlog mark, so the line starts with a word.)
+    GameFolder game;
+    game.Scenario(AssembleScenario(R"(
+        set         v1, 2
+        set         v2, 1
+        damage      2, 30, 40, 50
+        battlebegin v1, v2
+    fight:
+        battlestep  v10, v11, v12, v13
+        if          v13 != 10
+        jump        told
+        jump        fight
+    told:
+        msg         "N0", "技は@eで@Dの痛手、@Eも同じ。@@も@xも一字", "M"
+        stoppoint
+    )"));
+    game.Write();
+    RunOptions options;
+    options.inputScript = "wait idle\n";
+    const RunResult run = RunHeadless(game.Path(), options);
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    int damage = -1;
+    for (const auto& e : run.Events("battle")) {
+        if (e["what"] == "step" && e["state"] == 15) damage = e["damage"].get<int>();
+    }
+    ASSERT_GE(damage, 0) << "a blow was dealt";
+    const auto texts = run.Events("text");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]["text"], "技はヴェルモアクロスで" + std::to_string(damage) +
+                                    "の痛手、ヴェルモアクロスも同じ。@もxも一字");
+}
+
 #ifdef TSUMUGI_DEMO_DIR
 // The action panel raised after the first exchange lost (no action picked loses every exchange), with
 // the gauge over it showing the hit points left, drawn with the demo game's battle pictures.

@@ -497,6 +497,78 @@ def slope_street():
     return img.filter(ImageFilter.SMOOTH)
 
 
+# The battle's screens: the action panel's backing, buttons, hint rows, the move pairs and digits, and
+# the hit-point gauge.  The demo fights in style 2 only.
+BATTLE_ACTIONS = ["連撃", "迎撃", "崩し", "見切り"]
+BATTLE_TYPES = ["攻撃", "突進", "受け流し", "回避", "隙", "？？？"]
+
+
+def battle_backing():
+    """The action panel's backing (808 x 600): a dark red veil with a frame round the hints at the top
+    and a rule under the buttons where the action's hint lines stand."""
+    img = Image.new("RGBA", (808, 600), (40, 8, 16, 200))
+    draw = ImageDraw.Draw(img)
+    draw.rounded_rectangle((168, 24, 648, 84), radius=8, fill=(20, 4, 8, 230), outline=(230, 180, 120, 255),
+                           width=2)
+    draw.line([(168, 344), (624, 344)], fill=(230, 180, 120, 255), width=2)
+    return img
+
+
+def battle_buttons():
+    """The four action buttons (456 x 40 each, stacked): a plate with the action's name."""
+    img = Image.new("RGBA", (456, 160), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    for i, name in enumerate(BATTLE_ACTIONS):
+        top = 40 * i
+        draw.rounded_rectangle((0, top, 455, top + 39), radius=10, fill=(90, 20, 30, 240),
+                               outline=(240, 200, 150, 255), width=2)
+        draw.text((228, top + 20), f"{i + 1}  {name}", font=font(22), fill=(255, 240, 220, 255), anchor="mm")
+    return img
+
+
+def battle_cells(width, height, labels, colour):
+    """Labelled cells stacked in rows of `height` pixels."""
+    img = Image.new("RGBA", (width, height * len(labels)), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    for i, label in enumerate(labels):
+        top = height * i
+        draw.rectangle((0, top, width - 1, top + height - 1), fill=colour, outline=(240, 220, 180, 255))
+        draw.text((width // 2, top + height // 2), label, font=font(height - 8), fill=(255, 255, 255, 255),
+                  anchor="mm")
+    return img
+
+
+def battle_digits():
+    """The ten digits and a dash, each a 12 x 24 cell."""
+    img = Image.new("RGBA", (132, 24), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    for i, glyph in enumerate("0123456789-"):
+        draw.text((12 * i + 6, 12), glyph, font=font(20), fill=(255, 230, 160, 255), anchor="mm")
+    return img
+
+
+def gauge_base():
+    """The hit-point gauge's frame (408 x 32): the bar sits in it from (12, 8)."""
+    img = Image.new("RGBA", (408, 32), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    draw.rounded_rectangle((0, 0, 407, 31), radius=8, fill=(20, 20, 30, 220), outline=(230, 230, 240, 255),
+                           width=2)
+    draw.rectangle((11, 7, 392, 24), fill=(60, 10, 10, 255))
+    return img
+
+
+def gauge_bar():
+    """The hit-point bar (380 x 16): green into yellow along its length."""
+    img = Image.new("RGBA", (380, 16))
+    px = img.load()
+    for x in range(380):
+        colour = mix((80, 220, 90), (240, 220, 60), x / 379)
+        for y in range(16):
+            shade = 1.0 - 0.3 * abs(y - 6) / 10
+            px[x, y] = tuple(int(c * shade) for c in colour) + (255,)
+    return img
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -566,6 +638,13 @@ def main():
     save(choice_veil(), "SELBASE")
     save(choice_face(), "WAKU_S")
     save(slope_street(), "BG06")
+    save(battle_backing(), "QDBSEL_BASE")
+    save(battle_buttons(), "QDBSEL_BTN")
+    save(battle_cells(92, 24, BATTLE_TYPES, (60, 40, 90, 255)), "QDBSEL_ACT2")
+    save(battle_cells(128, 20, [f"構え {i}" for i in range(1, 6)], (90, 40, 30, 255)), "QDSTYLE2")
+    save(battle_digits(), "QDB_NUM")
+    save(gauge_base(), "QDB_HPBASE")
+    save(gauge_bar(), "QDB_HPBAR")
 
 
 if __name__ == "__main__":

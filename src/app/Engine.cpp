@@ -1,6 +1,7 @@
 #include "app/Engine.h"
 
 #include "app/DisplayMode.h"
+#include "battle/BattleRun.h"
 #include "app/Input.h"
 #include "core/Menu.h"
 #include "app/MenuBar.h"
@@ -44,6 +45,7 @@ void ResetEngine() {
     DestroyAllScreens();
     ResetScreenOpcodes();
     RegisterScreenState();
+    ResetBattle();
     ResetRenderer();
     ResetScenarioState();
     ResetGlobalFlags();
@@ -59,6 +61,7 @@ void ResetEngine() {
     g_WaitState = 0;
     ResetMessageMode();
     ResetMessageWindow();
+    ConnectBattleText();
 }
 
 }  // namespace tsumugi

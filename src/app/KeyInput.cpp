@@ -10,6 +10,8 @@
 #include "platform/Platform.h"
 #include "platform/Trace.h"
 #include "screens/ChoicePanel.h"
+#include "battle/ActionPanel.h"
+#include "core/ScenarioState.h"
 #include "screens/TitleMenu.h"
 #include "core/ShellState.h"
 #include "script/ScriptMachine.h"
@@ -145,9 +147,15 @@ void OnKeyUp(int virtualKey, intptr_t lParam) {
             }
             break;
         case APPSTATE_KEYBOARD:
+            // Keys for the keyboard sub-screen, which comes with its subsystem.
+            break;
         case APPSTATE_BATTLE_PANEL:
-            // Keys for the keyboard sub-screen and the battle's action panel, which come with their
-            // subsystems.
+            // The digit of an action picks it; every other key is the panel's to ignore.
+            if (const int action = ActionPanelKey(virtualKey);
+                action > 0 && g_ScriptBusy == 0 && g_PendingOpcode != 0) {
+                g_ScreenResult = static_cast<uint8_t>(action);
+                RunScript();
+            }
             break;
         case APPSTATE_IDLE:
             if (SkipKey(virtualKey)) EndHeldSkip();

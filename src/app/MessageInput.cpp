@@ -11,6 +11,7 @@
 #include "core/ShellServices.h"
 #include "gfx/Renderer.h"
 #include "screens/ChoicePanel.h"
+#include "battle/ActionPanel.h"
 #include "screens/FourButtonPanel.h"
 #include "screens/TitleMenu.h"
 #include "platform/Keys.h"
@@ -250,6 +251,10 @@ void OnPointerMove(int x, int y) {
         FourButtonHover(x, y);
         return;
     }
+    if (g_AppState == APPSTATE_BATTLE_PANEL) {
+        ActionPanelHover(x, y);
+        return;
+    }
     if (g_MoveBusy || g_AppState != APPSTATE_IDLE || !g_WindowShown) return;
     g_MoveBusy = true;
     const int32_t height = g_Renderer ? g_Renderer->ScreenHeight() : 600;
@@ -305,6 +310,10 @@ void OnLeftButtonDown(int x, int y) {
         FourButtonPress(x, y);
         return;
     }
+    if (g_AppState == APPSTATE_BATTLE_PANEL) {
+        ActionPanelPress(x, y);
+        return;
+    }
     if (g_AppState != APPSTATE_IDLE) return;
     g_PressedButton = g_WindowShown && !(x == -1 && y == -1) ? BarButtonAt(x, y) : 0;
     const bool waiting = g_WaitKind != 0 || g_WaitState != 0;
@@ -356,6 +365,15 @@ void OnLeftButtonUp(int x, int y, uint32_t messageTime) {
         const int picked = FourButtonClick(x, y);
         if (picked >= 0 && g_ScriptBusy == 0 && g_PendingOpcode != 0) {
             g_ScreenResult = static_cast<uint8_t>(picked + 1);
+            RunScript();
+        }
+        return;
+    }
+    if (g_AppState == APPSTATE_BATTLE_PANEL) {
+        g_ClickPending = 0;
+        const int action = ActionPanelClick(x, y);
+        if (action > 0 && g_ScriptBusy == 0 && g_PendingOpcode != 0) {
+            g_ScreenResult = static_cast<uint8_t>(action);
             RunScript();
         }
         return;

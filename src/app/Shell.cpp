@@ -12,6 +12,7 @@
 #include "app/Engine.h"
 #include "app/Input.h"
 #include "app/MenuBar.h"
+#include "battle/ActionPanel.h"
 #include "core/AppState.h"
 #include "core/GameDefinition.h"
 #include "core/Menu.h"
@@ -190,7 +191,8 @@ int RunEngine(const EngineOptions& options) {
         return 1;
     }
     sys.SetIdleProbe([] { return EngineWaitsForPlayer() && !OpenScreenBusy(); });
-    sys.SetItemProbe(OpenScreenItemCentre);
+    sys.SetItemProbe(
+        [](int n, int& x, int& y) { return OpenScreenItemCentre(n, x, y) || ActionPanelCentre(n, x, y); });
     RegisterShellState();
 
     int exitCode = 0;
@@ -231,6 +233,7 @@ void ShellShutdownApp() {
 void ShellDestroyScreens() {
     SetAppState(APPSTATE_IDLE);
     DestroyAllScreens();
+    TakeDownActionPanel();
 }
 
 }  // namespace

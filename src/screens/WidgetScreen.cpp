@@ -96,6 +96,10 @@ void Warn(const std::string& what, std::string_view picture) {
 
 }  // namespace
 
+bool LoadSheetPart(LayerSlot& slot, std::string_view sheet, const WidgetRect& rect) {
+    return LoadPart(slot, sheet, rect);
+}
+
 void DrawCentredPart(const LayerSlot& slot, const FrameSurface& target, uint32_t colour, float partX,
                      float partY, float scaleX, float scaleY) {
     const Texture* texture = slot.GetTexture();

@@ -76,6 +76,10 @@ struct WidgetGroup {
 void DrawCentredPart(const LayerSlot& slot, const FrameSurface& target, uint32_t colour, float partX,
                      float partY, float scaleX, float scaleY);
 
+// Loads the part `rect` of the picture `sheet` into `slot` (masked when the picture carries a mask);
+// false, the slot left empty, without a renderer or when the part cannot be had.
+bool LoadSheetPart(LayerSlot& slot, std::string_view sheet, const WidgetRect& rect);
+
 enum class WidgetState { Normal, Hover, Pressed, Checked, Disabled };
 const char* WidgetStateName(WidgetState state);
 bool IsKnownWidgetKind(int32_t kind);

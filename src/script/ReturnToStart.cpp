@@ -1,5 +1,6 @@
 #include "script/ReturnToStart.h"
 
+#include "battle/BattleRun.h"
 #include "core/Settings.h"
 #include "core/ShellHooks.h"
 #include "core/ShellState.h"
@@ -15,6 +16,7 @@ void ReturnToStart() {
     // entered half reset.
     g_ScriptBlocked = 1;
     DestroyScreens();
+    EndBattleForNewGame();
     ReturnToStartScenarioState();
     ApplyVoiceAvailability();
     ResetScript();

@@ -238,7 +238,7 @@ void HeadlessPlatform::RunCommand(const ScriptCommand& cmd) {
                 trace::Emit(
                     "warning",
                     {{"what",
-                      "choose: no such item on an open choice panel, title menu or four-button panel"},
+                      "choose: no such item on an open choice panel, title menu, four-button panel or battle panel"},
                      {"item", cmd.number},
                      {"line", cmd.line}});
                 break;

@@ -33,6 +33,9 @@ void RegisterWaitOpcodes(OpcodeHandlerTable& table);
 void RegisterSoundOpcodes(OpcodeHandlerTable& table);
 // The choice instructions and the screens the scenario raises (ScreenOpcodes.cpp).
 void RegisterScreenOpcodes(OpcodeHandlerTable& table);
+// The battle: its start, the step machine, the action panel, the gauge, the stage and the damage
+// values (BattleOpcodes.cpp).
+void RegisterBattleOpcodes(OpcodeHandlerTable& table);
 // Forgets the four-button panel's last answer and the message mode a choice put aside (engine reset).
 void ResetScreenOpcodes();
 

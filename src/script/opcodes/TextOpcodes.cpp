@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "battle/BattleState.h"
 #include "core/Settings.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/LayerRecord.h"
@@ -52,9 +53,14 @@ OpcodeResult Font(const Instruction& ins) {
 void ReachMessage(uint16_t message) {
     if (g_RewindPos == -2 && g_CurrentMessage != -1) MarkMessageRead(g_CurrentMessage);
     g_CurrentMessage = message;
-    // Inside a call or the extras the read-text state is left as it is; the battle's own rule (read-skip
-    // by KIDOKU while a battle runs) joins with the battle.
-    if (g_CallDepth == 0 && !g_InExtras) CheckMessageRead();
+    // Inside a call or the extras the read-text state is left as it is, except in a battle: its texts
+    // count as unread and are fast-forwarded only as KIDOKU allows.
+    if (g_CallDepth == 0 && !g_InExtras) {
+        CheckMessageRead();
+    } else if (g_Battle.battleActive) {
+        g_MessageRead = 0;
+        g_ReadSkip = Option(OptionKey::KIDOKU) != 0 ? 1 : 0;
+    }
 }
 
 OpcodeResult MessageNumber(const Instruction& ins) {

@@ -26,6 +26,7 @@
 #include "core/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "core/WaitState.h"
+#include "movie/MoviePlayer.h"
 
 namespace tsumugi {
 
@@ -59,6 +60,7 @@ void ResetEngine() {
     g_WaitState = 0;
     ResetMessageMode();
     ResetMessageWindow();
+    ResetMoviePlayer();
 }
 
 }  // namespace tsumugi

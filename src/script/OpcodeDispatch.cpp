@@ -69,6 +69,7 @@ const OpcodeHandlerTable& OpcodeHandlers() {
         RegisterWaitOpcodes(t);
         RegisterSoundOpcodes(t);
         RegisterScreenOpcodes(t);
+        RegisterMovieOpcodes(t);
         return t;
     }();
     return table;

@@ -33,6 +33,8 @@ void RegisterWaitOpcodes(OpcodeHandlerTable& table);
 void RegisterSoundOpcodes(OpcodeHandlerTable& table);
 // The choice instructions and the screens the scenario raises (ScreenOpcodes.cpp).
 void RegisterScreenOpcodes(OpcodeHandlerTable& table);
+// The movie instruction and the redraw after a movie (MovieOpcodes.cpp).
+void RegisterMovieOpcodes(OpcodeHandlerTable& table);
 // Forgets the four-button panel's last answer and the message mode a choice put aside (engine reset).
 void ResetScreenOpcodes();
 

@@ -10,6 +10,7 @@
 #include "core/ShellState.h"
 #include "gfx/Renderer.h"
 #include "gfx/TransitionRun.h"
+#include "movie/EndingRoll.h"
 #include "movie/MovieDecoder.h"
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
@@ -29,6 +30,7 @@ void RequestMovieSkip() {
 
 void ResetMoviePlayer() {
     g_MovieSkipState = 0;
+    RegisterEndingRollState();
 }
 
 namespace {

@@ -33,7 +33,7 @@ void RegisterWaitOpcodes(OpcodeHandlerTable& table);
 void RegisterSoundOpcodes(OpcodeHandlerTable& table);
 // The choice instructions and the screens the scenario raises (ScreenOpcodes.cpp).
 void RegisterScreenOpcodes(OpcodeHandlerTable& table);
-// The movie instruction and the redraw after a movie (MovieOpcodes.cpp).
+// The movie instruction, the redraw after a movie and the ending roll (MovieOpcodes.cpp).
 void RegisterMovieOpcodes(OpcodeHandlerTable& table);
 // Forgets the four-button panel's last answer and the message mode a choice put aside (engine reset).
 void ResetScreenOpcodes();

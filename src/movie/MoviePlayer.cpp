@@ -37,6 +37,8 @@ namespace {
 
 // The longest the loop sleeps between two looks at the clock and the queue.
 constexpr uint32_t kLongestWaitMs = 100;
+// How far the sound may fall behind the clock before the clock times the picture alone.
+constexpr int64_t kStalledSoundMs = 1000;
 
 void MovieWarning(std::string_view name, const std::string& reason) {
     const std::string file = platform::SjisToUtf8(name);
@@ -70,12 +72,18 @@ class MovieClock {
         if (m_mixer && m_mixer->IsPlaying(kMovieChannel)) {
             const int64_t heard =
                 static_cast<int64_t>(m_mixer->FramesPlayed(kMovieChannel) * 1000 / platform::kAudioRate);
+            // An output that has stopped asking for sound does not hold the picture up.
+            if (static_cast<int64_t>(wall) + m_offset - heard > kStalledSoundMs)
+                return static_cast<int64_t>(wall) + m_offset;
             // The sound clock leads until the sound ends; after it the clock takes over from there on.
             m_offset = heard - static_cast<int64_t>(wall);
             return heard;
         }
         return std::max<int64_t>(0, static_cast<int64_t>(wall) + m_offset);
     }
+
+    // Clock time since the start.
+    uint32_t Wall() const { return platform::Sys().TimeMs() - m_start; }
 
   private:
     Mixer* m_mixer;
@@ -147,7 +155,9 @@ void PlayMovie(std::string_view name, int skipOperand) {
             ++framesShown;
         }
         const int64_t videoEnd = haveShown ? shown.ptsMs + decoder->FrameStepMs() : 0;
-        const bool soundOn = mixer && mixer->IsPlaying(kMovieChannel);
+        // The sound is waited for up to a second past the movie's length, should the output stall.
+        const int64_t soundLimit = std::max<int64_t>(info.durationMs, videoEnd) + kStalledSoundMs;
+        const bool soundOn = mixer && mixer->IsPlaying(kMovieChannel) && clock.Wall() < soundLimit;
         if (!haveNext && !soundOn && now >= videoEnd) break;
 
         // Every pointer message is taken here, so that none reaches the game behind the movie.

@@ -184,6 +184,32 @@ TEST(MoviePlay, AClickEndsAMovieOnlyWhereTheSkipOperandAllows) {
     }
 }
 
+TEST(MoviePlay, TheNoMovieOptionHoldsOnlyWhileTheWindowIsActive) {
+    struct Case {
+        const char* name;
+        long noMovie;
+        const char* input;
+        bool played;
+    } const cases[] = {
+        {"movies on", 0, "", true},
+        {"movies off", 1, "", false},
+        {"movies off, the window inactive", 1, "focus off\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFolder game;
+        game.Setting(OptionKey::NOMOVIE, c.noMovie);
+        MakeMovie(game, 2, false);
+        RunResult run = Play(game, "movie \"MOVIE\\\\OP.MPG\", 0, 0, 0\nset v1, 7\nstoppoint\n",
+                             std::string(c.input) + "wait 3000\nstate end.json\n");
+        ASSERT_EQ(run.exitCode, 0) << run.failure;
+        EXPECT_EQ(run.Has("movie"), c.played);
+        std::ifstream state(game.PathOf("end.json"));
+        ASSERT_TRUE(state.good());
+        EXPECT_EQ(nlohmann::json::parse(state)["vars"][1], 7);
+    }
+}
+
 // The left channel of a WAV audio dump.
 std::vector<int16_t> LeftChannel(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

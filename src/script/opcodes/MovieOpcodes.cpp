@@ -5,7 +5,9 @@
 #include "core/AppState.h"
 #include "core/LayoutTables.h"
 #include "core/RewindHistory.h"
+#include "core/ScriptState.h"
 #include "core/Settings.h"
+#include "core/ShellHooks.h"
 #include "core/ShellState.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/Renderer.h"
@@ -25,15 +27,37 @@
 namespace tsumugi {
 namespace {
 
-// 5: file, two words playback ignores, the skip operand.  With NOMOVIE on and the window active nothing
-// is shown or played (an inactive window plays it, as the game did).
-OpcodeResult Movie(const Instruction& ins) {
+// Where the game switched the display around a movie: version 6.1 in full screen.
+bool SwitchesDisplayForMovies() {
+    return g_FullScreen != 0 && g_OsVersion.major == 6 && g_OsVersion.minor == 1;
+}
+
+void Play(const Instruction& ins) {
     const auto bytes = ins.done.Bytes(0);
     const std::string name(bytes.begin(), bytes.end());
-    const int skip = ins.done.Word(3);
-    if (Option(OptionKey::NOMOVIE) != 0 && g_WindowActive != 0) return OpcodeResult::Continue;
     if (g_Renderer) ShowBlack();
-    PlayMovie(name, skip);
+    PlayMovie(name, ins.done.Word(3));
+}
+
+// 5: file, two words playback ignores, the skip operand.  With NOMOVIE on and the window active nothing
+// is shown or played (an inactive window plays it, as the game did).  Where the display is switched
+// for movies, the instruction first leaves full screen, suspends for 500 ms and plays the movie on its
+// completion, then returns to full screen and resumes the script 100 ms later.
+OpcodeResult Movie(const Instruction& ins) {
+    if (ins.completing) {
+        Play(ins);
+        SwitchMovieDisplayMode(false);
+        g_PendingOpcode = 0;
+        SetStepTimer(0, STEP_RUN_SCRIPT, 100);
+        return OpcodeResult::Leave;
+    }
+    if (Option(OptionKey::NOMOVIE) != 0 && g_WindowActive != 0) return OpcodeResult::Continue;
+    if (SwitchesDisplayForMovies()) {
+        SwitchMovieDisplayMode(true);
+        SetStepTimer(0, STEP_RUN_SCRIPT, 500);
+        return SuspendScript(ins, g_AppState);
+    }
+    Play(ins);
     return OpcodeResult::Continue;
 }
 

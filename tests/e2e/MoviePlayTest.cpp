@@ -148,7 +148,8 @@ struct SkipCase {
     int skip;                   // the instruction's skip operand
     std::vector<int> clicksAt;  // virtual times of the run
     bool cutShort;
-    double endsAt;  // virtual time of the movie's end
+    double endsAt;                         // virtual time of the movie's end
+    const char* action = "click 400 300";  // what happens at those times
 };
 
 TEST(MoviePlay, AClickEndsAMovieOnlyWhereTheSkipOperandAllows) {
@@ -157,6 +158,8 @@ TEST(MoviePlay, AClickEndsAMovieOnlyWhereTheSkipOperandAllows) {
         {"never with 0", 0, {800, 2000}, false, -1},
         {"at once with 255", 255, {800}, true, 800},
         {"from 1 s on with 10: the early click is discarded", 10, {800, 2000}, true, 2000},
+        {"a change of focus past the deadline", 10, {800, 2000}, true, 2000, "focus off\nwait 1\nfocus on"},
+        {"no change of focus with 0", 0, {2000}, false, -1, "focus off\nwait 1\nfocus on"},
     };
     for (const SkipCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,7 +168,7 @@ TEST(MoviePlay, AClickEndsAMovieOnlyWhereTheSkipOperandAllows) {
         std::string input;
         int now = 0;
         for (int at : c.clicksAt) {
-            input += "wait " + std::to_string(at - now) + "\nclick 400 300\n";
+            input += "wait " + std::to_string(at - now) + "\n" + c.action + "\n";
             now = at;
         }
         RunResult run = Play(

@@ -87,6 +87,8 @@ run_tool mkphrase --notes "C5:0.05 E5:0.05" "$work/phrase.wav"
 run_tool mkphrase --channels 2 --notes "C5:0.05 E5:0.05" "$work/phrase.ogg"
 seed FuzzWaveSound "$work/phrase.wav"
 seed FuzzWaveSound "$work/phrase.ogg"
+run_tool mkmovie --size 32 24 --fps 25 --sound "$work/phrase.ogg" "$work/tiny.mpg" "$work/a.png:0.2" "$work/bg.png:0.2"
+seed FuzzMovieFile "$work/tiny.mpg"
 for f in "$work"/VOICES/*.wav; do seed FuzzWaveSound "$f"; done
 printf 'MUS\\DM001.ogg' >"$work/music-name.txt"
 seed FuzzLoopPartName "$work/music-name.txt"

@@ -27,6 +27,7 @@
 #include "core/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "core/WaitState.h"
+#include "movie/MoviePlayer.h"
 
 namespace tsumugi {
 
@@ -62,6 +63,7 @@ void ResetEngine() {
     ResetMessageMode();
     ResetMessageWindow();
     ConnectBattleText();
+    ResetMoviePlayer();
 }
 
 }  // namespace tsumugi

@@ -245,6 +245,9 @@ void InstallShellHooks() {
     g_ShellHooks.destroyScreens = ShellDestroyScreens;
     g_ShellHooks.showMessageDialog = ShowDrawnMessageDialog;
     g_ShellHooks.menuModelChanged = MenuBarModelChanged;
+    g_ShellHooks.movieDisplayMode = [](bool entering) {
+        entering ? SetMovieDisplayMode() : RestoreDesktopMode();
+    };
 }
 
 void DestroyEngine() {

@@ -9,6 +9,7 @@
 #include "core/ShellServices.h"
 #include "core/WaitState.h"
 #include "gfx/Renderer.h"
+#include "movie/MoviePlayer.h"
 #include "platform/Trace.h"
 #include "sound/SoundEndNotice.h"
 #include "sound/SoundState.h"
@@ -34,6 +35,8 @@ void OnActivate(uintptr_t wParam) {
     // Any change of the focus tells printing and a running transition to finish at once.
     if (g_WaitState == 11) g_WaitState = 12;
     if (g_WaitState == 1) g_WaitState = 2;
+    // ... and a movie that may be skipped by now to end.
+    RequestMovieSkip();
     if (how == platform::ActivateActive || how == platform::ActivateClickActive) {
         if (g_ScriptBusy != 2 && !MenuDisabledIn(g_AppState)) EnableMainMenu(true);
         g_WindowActive = 1;

@@ -35,4 +35,8 @@ void MenuModelChanged() {
     if (g_ShellHooks.menuModelChanged) g_ShellHooks.menuModelChanged();
 }
 
+void SwitchMovieDisplayMode(bool entering) {
+    if (g_ShellHooks.movieDisplayMode) g_ShellHooks.movieDisplayMode(entering);
+}
+
 }  // namespace tsumugi

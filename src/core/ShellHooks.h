@@ -24,6 +24,8 @@ struct ShellHooks {
     int (*showMessageDialog)(std::string_view text, std::string_view caption, int buttonSet) = nullptr;
     // The drawn menu bar follows a change of the menu model.
     void (*menuModelChanged)() = nullptr;
+    // Around a movie that needs the display switched: entering before it, leaving after it.
+    void (*movieDisplayMode)(bool entering) = nullptr;
 };
 
 extern ShellHooks g_ShellHooks;
@@ -33,5 +35,6 @@ int32_t SetStepTimer(int stop, int32_t step, uint32_t interval);
 void ShutdownApp();
 void DestroyScreens();
 void MenuModelChanged();
+void SwitchMovieDisplayMode(bool entering);
 
 }  // namespace tsumugi

@@ -70,6 +70,7 @@ const OpcodeHandlerTable& OpcodeHandlers() {
         RegisterSoundOpcodes(t);
         RegisterScreenOpcodes(t);
         RegisterBattleOpcodes(t);
+        RegisterMovieOpcodes(t);
         return t;
     }();
     return table;

@@ -1,4 +1,5 @@
-// The engine's mixer: four sound channels (0 music, 1 voice effects, 2 sound effects, 3 voices), each
+// The engine's mixer: five sound channels (0 music, 1 voice effects, 2 sound effects, 3 voices, 4 a
+// movie's sound, which plays beside the others as the movie's own player did), each
 // playing one PcmSource with a loop count and a volume in hundredths of a decibel, summed into the
 // platform's 44100 Hz stereo output.  Sources of another rate or channel count go through the
 // platform's converter.  The main thread starts, stops and sets volumes; the output pulls Mix() from
@@ -21,11 +22,12 @@
 
 namespace tsumugi {
 
-constexpr int kSoundChannelCount = 4;
+constexpr int kSoundChannelCount = 5;
 constexpr int kMusicChannel = 0;
 constexpr int kVseChannel = 1;
 constexpr int kSeChannel = 2;
 constexpr int kVoiceChannel = 3;
+constexpr int kMovieChannel = 4;
 // Loop counts: 0 prepared but not started, 1 once, N plays in all, 255 endless.
 constexpr int kEndlessLoops = 255;
 // Hundredths of a decibel: full volume and silence.

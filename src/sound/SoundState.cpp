@@ -32,7 +32,7 @@ void WriteSoundState(nlohmann::ordered_json& out) {
         {"loops", g_MusicLoops},          {"volume", mixer ? mixer->Volume(kMusicChannel) : kVolumeSilent},
         {"lowered", g_MusicLowered != 0}, {"loopPart", mixer && mixer->InLoopPart(kMusicChannel)},
         {"fade", MusicFadeName()}};
-    static constexpr const char* kNames[kSoundChannelCount] = {"music", "vse", "se", "voice"};
+    static constexpr const char* kNames[kSoundChannelCount] = {"music", "vse", "se", "voice", "movie"};
     nlohmann::ordered_json channels = nlohmann::ordered_json::object();
     for (int i = 0; i < kSoundChannelCount; ++i)
         channels[kNames[i]] = mixer && mixer->IsPlaying(i);

@@ -212,9 +212,17 @@ TEST(DemoPlayThrough, SkipModeDropsTheTransitionsThatNormalModeAnimates) {
     }
     EXPECT_EQ(animatedInSkip, 0);
     // The story takes minutes of virtual time when read, seconds when skipped (the two choice panels
-    // and the two pages where the skip is taken up again are shown at reading speed).
+    // and the two pages where the skip is taken up again are shown at reading speed).  The opening
+    // movie and the ending roll keep their own pace either way: the roll ends the skip, and the
+    // skipped run lets both play to their end.
+    int64_t ownPace = 0;
+    for (const auto& e : skipped.Events("movie"))
+        if (e["what"] == "end") ownPace += e["ms"].get<int64_t>();
+    for (const auto& e : skipped.Events("roll"))
+        if (e["what"] == "end") ownPace += e["ms"].get<int64_t>();
+    EXPECT_GT(ownPace, 50000) << "the movie and the whole roll";
     EXPECT_GT(played.Events("exit").back()["t"].get<int64_t>(), 50000);
-    EXPECT_LT(skipped.Events("exit").back()["t"].get<int64_t>(), 20000);
+    EXPECT_LT(skipped.Events("exit").back()["t"].get<int64_t>() - ownPace, 20000);
 }
 
 nlohmann::json ReadDump(const DemoCopy& game, const std::string& name) {
@@ -286,6 +294,7 @@ TEST(DemoPlayThrough, FramesAtChosenPagesMatchTheirReferences) {
         {"demo-memory", "0688c7e9596558f7"},         // page 16: the remembered hill, sepia and blurred
         {"demo-pan", "4346e0ad19b4bb13"},            // page 22: the tall background after the pan
         {"demo-shooting-star", "93c8555bf32e2e2f"},  // page 29: the event picture with its composed part
+        {"demo-roll", "9cf5aa37369ffb6c"},           // the ending roll: the first picture, the first credits
     };
     for (const auto& f : frames) {
         const std::string bytes = ReadWholeFile(game.PathOf(std::string(f.file) + ".png"));

@@ -36,6 +36,8 @@ void RegisterScreenOpcodes(OpcodeHandlerTable& table);
 // The battle: its start, the step machine, the action panel, the gauge, the stage and the damage
 // values (BattleOpcodes.cpp).
 void RegisterBattleOpcodes(OpcodeHandlerTable& table);
+// The movie instruction, the redraw after a movie and the ending roll (MovieOpcodes.cpp).
+void RegisterMovieOpcodes(OpcodeHandlerTable& table);
 // Forgets the four-button panel's last answer and the message mode a choice put aside (engine reset).
 void ResetScreenOpcodes();
 

@@ -2,9 +2,9 @@
 # Installs what is missing, then builds and runs every test once in the clang AddressSanitizer +
 # UndefinedBehaviorSanitizer build (the `asan` preset, which also links the libFuzzer targets) and runs
 # each fuzz target for a short while (TSUMUGI_FUZZ_SECONDS, default 10); then compiles the optimised
-# build (the `release` preset: the default build's engine, tools, demo and benchmarks, without the tests,
-# which have just run).  Compiled objects are kept by ccache outside the checkout, so a second run, even
-# from another clone, is quick.
+# build (the `release` preset: the default build's engine, tools, demo and benchmarks without the tests,
+# which have just run, and without debug information).  Compiled objects are kept by ccache outside the
+# checkout, so a second run, even from another clone, is quick.
 # Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -48,23 +49,40 @@ std::vector<uint8_t> BuildArchive(const char* prefix, int count) {
     return writer.Build();
 }
 
+// The two archives written to a folder of their own, opened from there as the engine opens them.
 struct Archives {
-    std::vector<uint8_t> ev;
-    std::vector<uint8_t> st;
+    std::filesystem::path ev;
+    std::filesystem::path st;
 };
+
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 const Archives& ArchivesOf(int count) {
     static std::map<int, Archives> built;
     auto it = built.find(count);
-    if (it == built.end())
-        it = built.emplace(count, Archives{BuildArchive("EV", count), BuildArchive("ST", count)}).first;
+    if (it == built.end()) {
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("tsumugi-archives-" + std::to_string(::getpid()) + "-" + std::to_string(count));
+        std::filesystem::create_directories(dir);
+        Archives a{dir / "EV.CGF", dir / "ST.CGF"};
+        WriteFile(a.ev, BuildArchive("EV", count));
+        WriteFile(a.st, BuildArchive("ST", count));
+        std::atexit([] {
+            for (const auto& [n, archives] : built)
+                std::filesystem::remove_all(archives.ev.parent_path());
+        });
+        it = built.emplace(count, std::move(a)).first;
+    }
     return it->second;
 }
 
 tsumugi::PictureFileOpener OpenerOf(const Archives& a) {
     return [&a](std::string_view path) -> std::optional<ArchiveFile> {
-        if (path == "CG\\EV.CGF") return ArchiveFile::FromBytes(a.ev);
-        if (path == "CG\\ST.CGF") return ArchiveFile::FromBytes(a.st);
+        if (path == "CG\\EV.CGF") return ArchiveFile::OpenHost(a.ev.string());
+        if (path == "CG\\ST.CGF") return ArchiveFile::OpenHost(a.st.string());
         return std::nullopt;
     };
 }

@@ -11,6 +11,7 @@
 #include "app/Input.h"
 #include "core/Menu.h"
 #include "app/MessageInput.h"
+#include "app/SaveCommands.h"
 #include "app/Shell.h"
 #include "core/ShellServices.h"
 #include "platform/FileSystem.h"
@@ -158,10 +159,14 @@ intptr_t OnCommand(uint16_t command) {
         case CMD_PARAMETERS:
             TraceCommandResult(command, true);
             return 0;
+        case CMD_QUICK_SAVE:
+            QuickSaveCommand();
+            return 0;
+        case CMD_QUICK_LOAD:
+            QuickLoadCommand();
+            return 0;
         case CMD_SAVE:
         case CMD_LOAD:
-        case CMD_QUICK_SAVE:
-        case CMD_QUICK_LOAD:
         case CMD_SETTINGS_1:
         case CMD_SETTINGS_2:
         case CMD_REWIND:

@@ -24,6 +24,7 @@
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
 #include "screens/ScreenRegistry.h"
+#include "save/SaveFolder.h"
 #include "script/ScriptMachine.h"
 #include "sound/SoundState.h"
 #include "text/FontLocator.h"
@@ -180,6 +181,7 @@ int RunEngine(const EngineOptions& options) {
     auto& sys = platform::Sys();
     ResetEngine();
     SetMuteWhenInactive(options.muteInBackground);
+    SetSaveFolder(options.saveDir);
     g_StartFailure.clear();
     platform::trace::EnableFamily("ops", options.traceOps);
     platform::trace::Emit("start", {{"backend", sys.Name()}, {"gameDir", options.gameDir}});

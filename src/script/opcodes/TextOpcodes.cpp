@@ -9,6 +9,7 @@
 #include "gfx/LayerRecord.h"
 #include "gfx/Renderer.h"
 #include "platform/Trace.h"
+#include "save/FlagStore.h"
 #include "save/ReadFlags.h"
 #include "core/LayoutTables.h"
 #include "script/OpcodeDispatch.h"
@@ -50,7 +51,7 @@ OpcodeResult Font(const Instruction& ins) {
 
 // 39 and 68: the next message's number.  The message just finished is marked read (outside a rewind).
 void ReachMessage(uint16_t message) {
-    if (g_RewindPos == -2 && g_CurrentMessage != -1) MarkMessageRead(g_CurrentMessage);
+    if (g_RewindPos == -2 && g_CurrentMessage != -1 && MarkMessageRead(g_CurrentMessage)) SaveReadFlags();
     g_CurrentMessage = message;
     // Inside a call or the extras the read-text state is left as it is; the battle's own rule (read-skip
     // by KIDOKU while a battle runs) joins with the battle.

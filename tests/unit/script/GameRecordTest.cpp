@@ -79,8 +79,7 @@ TEST_F(GameRecord, EveryKeptFieldLandsAtItsOffset) {
     g_CutInHeight = 200;
     g_StandardX = {-1, -2, 3, 4, 5};
 
-    // A comment of 30 bytes ending in two-byte characters: it is cut before the 24th byte, between two
-    // characters.
+    // A comment ending in two-byte characters is cut to leave its NUL, between two characters.
     const std::string comment = "ABCDEFGHIJKLMNOPQRSTU" + platform::Utf8ToSjis("あいう");
     const std::vector<uint8_t> thumb(kThumbnailBytes, 0x5A);
     const auto r = BuildGameRecord({2026, 12, 14, 5, 7}, comment, thumb);
@@ -132,7 +131,10 @@ TEST_F(GameRecord, EveryKeptFieldLandsAtItsOffset) {
     };
     for (const Field& f : fields)
         EXPECT_EQ(At(r, f.offset, f.width), f.expected) << f.name;
-    EXPECT_EQ(TextAt(r, 69130, 24), "ABCDEFGHIJKLMNOPQRSTU");
+    // 21 bytes and one character fit with the NUL; one byte more and that character is left out whole.
+    EXPECT_EQ(TextAt(r, 69130, 24), "ABCDEFGHIJKLMNOPQRSTU" + platform::Utf8ToSjis("あ"));
+    const auto longer = BuildGameRecord({}, "ABCDEFGHIJKLMNOPQRSTUV" + platform::Utf8ToSjis("あいう"), thumb);
+    EXPECT_EQ(TextAt(longer, 69130, 24), "ABCDEFGHIJKLMNOPQRSTUV");
     EXPECT_EQ(TextAt(r, 69286, 17), "FIRSTNAME-IS-LON");
     EXPECT_EQ(TextAt(r, 71980, 96), "first line");
     EXPECT_EQ(TextAt(r, 71980 + 3 * 96, 96), "last line");

@@ -10,6 +10,7 @@
 #include "core/Menu.h"
 #include "core/ShellHooks.h"
 #include "core/ShellServices.h"
+#include "core/ScriptState.h"
 #include "core/ShellState.h"
 #include "gfx/LayerRecord.h"
 #include "gfx/Renderer.h"
@@ -124,12 +125,23 @@ void QuickLoadCommand() {
                   view.Unsigned(SaveField::Year), view.Unsigned(SaveField::Month),
                   view.Unsigned(SaveField::Day), view.Unsigned(SaveField::Hour),
                   view.Unsigned(SaveField::Minute));
-    if (ShowMessageDialog(question, "", MB_SET_YESNO) != DIALOG_YES) {
+    g_CommandBusy = 1;
+    const int answer = ShowMessageDialog(question, "", MB_SET_YESNO);
+    g_CommandBusy = 0;
+    if (answer != DIALOG_YES) {
         platform::trace::Emit("load", {{"quick", newest}, {"result", "declined"}});
         return;
     }
+    // Rebuilding the scene pumps messages: until the load is done no click may enter the script machine,
+    // no command may start and the engine does not count as waiting for the player.
+    g_CommandBusy = 1;
+    g_ScriptBusy = 1;
+    g_ScriptBlocked = 1;
     DestroyScreens();
     RestoreGameRecord(record);
+    g_ScriptBlocked = 0;
+    g_ScriptBusy = 0;
+    g_CommandBusy = 0;
     platform::trace::Emit("load", {{"quick", newest}, {"result", "loaded"}, {"appState", g_AppState}});
     UpdateMenus();
 }

@@ -8,9 +8,9 @@
 #include "core/AppState.h"
 #include "core/GameDefinition.h"
 #include "core/Menu.h"
+#include "core/ScriptState.h"
 #include "core/ShellHooks.h"
 #include "core/ShellServices.h"
-#include "core/ScriptState.h"
 #include "core/ShellState.h"
 #include "gfx/LayerRecord.h"
 #include "gfx/Renderer.h"
@@ -53,6 +53,10 @@ bool MayRun(uint16_t command, int availabilityFlag) {
     }
     if (g_ScriptBusy != 0) {
         TraceCommandResult(command, false, "the script runs");
+        return false;
+    }
+    if (command == CMD_QUICK_SAVE && !GameRecordResumes(g_AppState)) {
+        TraceCommandResult(command, false, "a game in this state cannot be resumed from a record yet");
         return false;
     }
     if (g_StartedFromDisc && SaveFolderOverride().empty()) {

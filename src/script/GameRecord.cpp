@@ -78,11 +78,6 @@ void CopyOut(const SaveRecordView& view, SaveField f, T& target) {
     std::memcpy(&target, field.data(), std::min(sizeof(T), field.size()));
 }
 
-// The states a game can be resumed in without a screen object of its own; others resume idle.
-bool ResumableAppState(uint32_t state) {
-    return state == APPSTATE_IDLE || state == APPSTATE_SCRIPT_STOP;
-}
-
 bool CheckOffset(uint32_t offset, const char* what, std::string& problem) {
     if (IsImageOffset(offset)) return true;
     problem = std::string(what) + " " + std::to_string(offset) + " lies outside the scenario (" +
@@ -91,6 +86,10 @@ bool CheckOffset(uint32_t offset, const char* what, std::string& problem) {
 }
 
 }  // namespace
+
+bool GameRecordResumes(uint8_t appState) {
+    return appState == APPSTATE_IDLE || appState == APPSTATE_SCRIPT_STOP;
+}
 
 SaveDate LocalSaveDate() {
     const std::time_t now = std::time(nullptr);
@@ -280,7 +279,8 @@ void RestoreGameRecord(std::span<const uint8_t> record) {
     g_CarriedRecord.assign(record.begin(), record.end());
 
     const uint32_t state = view.Unsigned(SaveField::AppState);
-    SetAppState(ResumableAppState(state) ? static_cast<uint8_t>(state) : static_cast<uint8_t>(APPSTATE_IDLE));
+    const bool resumes = state <= 0xFF && GameRecordResumes(static_cast<uint8_t>(state));
+    SetAppState(resumes ? static_cast<uint8_t>(state) : static_cast<uint8_t>(APPSTATE_IDLE));
     g_GameStarted = 1;
     if (g_CallDepth == 0 && !g_InExtras) CheckMessageRead();
 

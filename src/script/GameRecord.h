@@ -25,6 +25,10 @@ SaveDate LocalSaveDate();
 std::vector<uint8_t> BuildGameRecord(const SaveDate& date, std::string_view comment,
                                      std::span<const uint8_t> thumbnail);
 
+// Whether the game can be saved in this AppState: a record resumes only where no screen object of its
+// own (a choice panel, a screen of the scenario) would have to be built again.
+bool GameRecordResumes(uint8_t appState);
+
 // Whether `record` can be loaded into the running scenario; the reason when not.
 bool CheckGameRecord(std::span<const uint8_t> record, std::string& problem);
 

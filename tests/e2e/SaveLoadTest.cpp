@@ -15,6 +15,7 @@
 #include "gfx/ArgbImage.h"
 #include "lib/BmpPicture.h"
 #include "lib/IafWriter.h"
+#include "lib/OggSample.h"
 #include "lib/PngCodec.h"
 #include "lib/SamplePicture.h"
 #include "support/GameFolder.h"
@@ -27,7 +28,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Page 1 at call depth 0; page 2 inside a call, over the background BG1.
+// Page 1 at call depth 0; page 2 inside a call, over the background BG1 with music track 20.
 const char kScenario[] = R"(
         font        0, 24, 400
         gamestarted 1
@@ -43,6 +44,7 @@ const char kScenario[] = R"(
         stoppoint
 sub:
         set         v12, 9
+        bgm         20, 255, 0
         bg          "BG1", 0, 0, 800, 600, 0, 0, v1
         msgno       2
         msg         "N0", "二ページ目", "M"
@@ -66,6 +68,11 @@ std::unique_ptr<GameFolder> MakeGame() {
     game->Write();
     WriteMessagePictures(game->Path());
     WriteBackground(*game);
+    std::string error;
+    const auto music = tool::MakeOggTone({44100, 2, 3.0, 440.0}, error);
+    EXPECT_TRUE(music) << error;
+    std::filesystem::create_directories(game->PathOf("MUS"));
+    EXPECT_TRUE(game->WriteFile("MUS/TM020.ogg", music.value_or(std::vector<uint8_t>{})));
     return game;
 }
 
@@ -136,6 +143,19 @@ TEST(SaveLoad, AQuickLoadInANewProcessContinuesWhereTheQuickSaveWasMade) {
     EXPECT_EQ(afterLoad["vars"][10], 1234);
     EXPECT_EQ(afterLoad["vars"][12], 9);
     EXPECT_EQ(afterLoad["message"]["pageText"], atSave["message"]["pageText"]);
+    // Rebuilding the scene puts empty character positions at their standard places; what they show
+    // is what counts.
+    auto shown = [](Json layers) {
+        for (auto& record : layers["records"])
+            if (record["tag"] == "NULL") record.erase("x");
+        return layers;
+    };
+    EXPECT_EQ(shown(afterLoad["layers"]), shown(atSave["layers"]));
+    EXPECT_EQ(atSave["layers"]["records"][3]["tag"], "BG1");
+    EXPECT_EQ(atSave["sound"]["music"]["track"], 20);
+    EXPECT_EQ(afterLoad["sound"]["music"]["track"], 20);
+    EXPECT_EQ(afterLoad["sound"]["music"]["loops"], atSave["sound"]["music"]["loops"]);
+    EXPECT_EQ(afterLoad["sound"]["playing"]["music"], true);
     // The frames are equal but for the blinking click-wait indicator (16 x 16 at the window's lower
     // right), whose phase follows the clock: the saved page had only just ended.
     const ArgbImage atFrame = Png(game->PathOf("at-save.png"));
@@ -198,6 +218,24 @@ TEST(SaveLoad, ADamagedQuickSaveFileIsRefusedWithTheGamesMessageAndKept) {
     const auto boxes = run.Events("msgbox");
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(game->ReadFile("SAVE/SaveData.QSV"), damaged);
+}
+
+// The screenshot command writes the scene as the background's name under BMP\, without the message
+// window over it.
+TEST(SaveLoad, TheScreenshotCommandWritesTheSceneAsABmpFile) {
+    const auto game = MakeGame();
+    const RunResult run = RunGame(*game, "wait idle\nclick 400 300\nwait idle\nmenu 32815\nwait idle\n");
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const auto bmp = ReadBytes(game->PathOf("BMP/BG1.BMP"));
+    ASSERT_GT(bmp.size(), 54u);
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(bmp[1], 'M');
+    // 800 x 600 at 24 bits: the scene, not the 800 x 620 window with its menu bar.
+    EXPECT_EQ(static_cast<uint8_t>(bmp[18]) | (static_cast<uint8_t>(bmp[19]) << 8), 800);
+    EXPECT_EQ(static_cast<uint8_t>(bmp[22]) | (static_cast<uint8_t>(bmp[23]) << 8), 600);
+    const auto boxes = run.Events("msgbox");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back()["text"].get<std::string>().find("BG1.BMP"), std::string::npos);
 }
 
 }  // namespace

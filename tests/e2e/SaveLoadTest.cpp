@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -95,9 +96,10 @@ std::vector<char> ReadBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-RunResult RunGame(const GameFolder& game, const std::string& input) {
+RunResult RunGame(const GameFolder& game, const std::string& input, const std::string& saveDir = "") {
     RunOptions options;
     options.inputScript = input;
+    options.saveDir = saveDir;
     return RunHeadless(game.Path(), options);
 }
 
@@ -218,6 +220,45 @@ TEST(SaveLoad, ADamagedQuickSaveFileIsRefusedWithTheGamesMessageAndKept) {
     const auto boxes = run.Events("msgbox");
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(game->ReadFile("SAVE/SaveData.QSV"), damaged);
+}
+
+// A save folder on a file system too small for a second quick save (--save-dir on a 420 KiB tmpfs): the
+// write fails for want of room, the game says so, and the first quick save is still there, whole.
+// Mounting needs the privilege to; without it the test is skipped.
+TEST(SaveLoad, AFullDiskLosesNoQuickSave) {
+    const auto game = MakeGame();
+    const std::string saves = game->PathOf("small");
+    std::filesystem::create_directories(saves);
+    const std::string mount = "mount -t tmpfs -o size=420k tmpfs '" + saves + "' 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        std::string dir;
+        ~Unmount() { std::system(("umount '" + dir + "'").c_str()); }
+    } unmount{saves};
+
+    const RunResult run = RunGame(*game, "wait idle\nmenu 32827\nwait idle\nmenu 32827\nwait idle\n", saves);
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const auto events = run.Events("save");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["result"], "written");
+    EXPECT_EQ(events[1]["result"], "failed");
+    EXPECT_NE(events[1]["why"].get<std::string>().find("No space left"), std::string::npos) << events[1];
+    const auto boxes = run.Events("msgbox");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back()["text"].get<std::string>().find("失敗"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(saves + "/SaveData.QSV"), events[0]["bytes"].get<uint64_t>());
+    EXPECT_FALSE(std::filesystem::exists(game->PathOf("SAVE")));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(saves))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, std::vector<std::string>{"SaveData.QSV"}) << "no temporary file is left behind";
+
+    // The quick save that was kept loads.
+    const RunResult again = RunGame(*game, "wait idle\nanswer yes\nmenu 32840\nwait idle\n", saves);
+    const auto loads = again.Events("load");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]["result"], "loaded");
 }
 
 // The screenshot command writes the scene as the background's name under BMP\, without the message

@@ -107,7 +107,10 @@ TEST_F(FlagStore, WrittenFlagsReadBackAtTheNextStart) {
     EXPECT_EQ(events[1]["file"], "f_mess.flg");
     EXPECT_EQ(events[1]["counts"], (nlohmann::json{{"messages", 1}}));
     // From now on a newly seen picture writes the data-flag file.
-    EXPECT_TRUE(g_SeenPicturesChanged != nullptr);
+    ASSERT_TRUE(g_SeenPicturesChanged != nullptr);
+    g_SeenPictures[6] = SeenPictureBit(6);
+    g_SeenPicturesChanged();
+    EXPECT_EQ(ReadAll(m_dir.PathOf("f_data.flg"))[6] & 0x40, 0x40);
 }
 
 TEST_F(FlagStore, MissingShortAndDamagedFilesLoadAsTheirFlagsAllow) {

@@ -19,6 +19,7 @@
 #include "lib/OggSample.h"
 #include "lib/PngCodec.h"
 #include "lib/SamplePicture.h"
+#include "support/DemoCopy.h"
 #include "support/GameFolder.h"
 #include "support/HeadlessRun.h"
 #include "support/MessagePictures.h"
@@ -278,6 +279,46 @@ TEST(SaveLoad, TheScreenshotCommandWritesTheSceneAsABmpFile) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back()["text"].get<std::string>().find("BG1.BMP"), std::string::npos);
 }
+
+#ifdef TSUMUGI_DEMO_DIR
+std::string ScriptText(const std::string& name) {
+    std::ifstream in(std::string(TSUMUGI_TEST_SOURCE_DIR) + "/e2e/scripts/" + name);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The demo: a quick save on page 2, the game closed, started again and quick loaded from page 1.
+TEST(SaveLoad, TheDemoContinuesFromAQuickSaveAfterARestart) {
+    DemoCopy game(TSUMUGI_DEMO_DIR);
+    RunOptions saving;
+    saving.inputScript = ScriptText("demo-quicksave.txt");
+    const RunResult first = RunHeadless(game.Path(), saving);
+    ASSERT_EQ(first.exitCode, 0) << first.failure;
+    const auto saves = first.Events("save");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0]["result"], "written");
+
+    RunOptions loading;
+    loading.inputScript = ScriptText("demo-quickload.txt");
+    const RunResult second = RunHeadless(game.Path(), loading);
+    ASSERT_EQ(second.exitCode, 0) << second.failure;
+    const auto loads = second.Events("load");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]["result"], "loaded");
+
+    const Json atSave = ReadJson(game.PathOf("demo-at-save.json"));
+    const Json afterLoad = ReadJson(game.PathOf("demo-after-load.json"));
+    ASSERT_FALSE(atSave.is_null());
+    ASSERT_FALSE(afterLoad.is_null());
+    for (const char* key : {"vars", "pc", "callDepth", "pendingOpcode", "currentMessage", "appState"})
+        EXPECT_EQ(afterLoad[key], atSave[key]) << key;
+    EXPECT_EQ(afterLoad["message"]["pageText"], atSave["message"]["pageText"]);
+    EXPECT_EQ(afterLoad["sound"]["music"]["track"], atSave["sound"]["music"]["track"]);
+    EXPECT_NE(atSave["sound"]["music"]["track"], 0);
+    EXPECT_EQ(afterLoad["layers"]["records"][3]["tag"], atSave["layers"]["records"][3]["tag"]);
+    const Json next = ReadJson(game.PathOf("demo-next-page.json"));
+    EXPECT_EQ(next["currentMessage"], atSave["currentMessage"].get<int>() + 1);
+}
+#endif  // TSUMUGI_DEMO_DIR
 
 }  // namespace
 }  // namespace tsumugi::test

@@ -55,6 +55,14 @@ bool MayRun(uint16_t command, int availabilityFlag) {
         TraceCommandResult(command, false, "the script runs");
         return false;
     }
+    // Other timer work (a transition, start-up, the script's step) is not a state a game can be saved
+    // in or loaded over; the redraw step and, for a load, the title timeout give way.
+    const bool timerGivesWay = g_TimerStep == STEP_NONE || g_TimerStep == STEP_REDRAW ||
+                               (command == CMD_QUICK_LOAD && g_TimerStep == STEP_TITLE_TIMEOUT);
+    if (!timerGivesWay) {
+        TraceCommandResult(command, false, "timer work runs");
+        return false;
+    }
     if (command == CMD_QUICK_SAVE && !GameRecordResumes(g_AppState)) {
         TraceCommandResult(command, false, "a game in this state cannot be resumed from a record yet");
         return false;
@@ -136,6 +144,9 @@ void QuickLoadCommand() {
         platform::trace::Emit("load", {{"quick", newest}, {"result", "declined"}});
         return;
     }
+    // The redraw step or the title timeout stops first: stopping it later would put back the AppState
+    // it started in over the loaded one.
+    if (g_TimerStep != STEP_NONE) SetStepTimer(1, 0, 0);
     // Rebuilding the scene pumps messages: until the load is done no click may enter the script machine,
     // no command may start and the engine does not count as waiting for the player.
     g_CommandBusy = 1;
@@ -146,6 +157,8 @@ void QuickLoadCommand() {
     g_ScriptBlocked = 0;
     g_ScriptBusy = 0;
     g_CommandBusy = 0;
+    // The loaded game waits for the player with the click-wait indicator moving.
+    if (g_AppState == APPSTATE_IDLE) SetStepTimer(0, STEP_REDRAW, 100);
     platform::trace::Emit("load", {{"quick", newest}, {"result", "loaded"}, {"appState", g_AppState}});
     UpdateMenus();
 }

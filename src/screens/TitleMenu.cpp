@@ -8,7 +8,6 @@
 #include "core/ScenarioState.h"
 #include "core/ShellState.h"
 #include "gfx/Renderer.h"
-#include "platform/FileSystem.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
 #include "save/SaveFile.h"

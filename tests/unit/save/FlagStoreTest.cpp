@@ -1,5 +1,5 @@
 // The flag files as the engine reads and writes them: what it writes reads back at the next start
-// (message 9 is bit 1 of byte 1), a missing, short or damaged file gives the flags the design gives,
+// (message 9 is bit 1 of byte 1), a missing, short or damaged file gives the flags its reading allows,
 // a write cut short by a crash is cleaned up at the next start, and a failed write keeps the old file.
 #include "save/FlagStore.h"
 

@@ -184,7 +184,11 @@ intptr_t OnCommand(uint16_t command) {
             QuickLoadCommand();
             return 0;
         case CMD_SAVE:
+            SaveCommand();
+            return 0;
         case CMD_LOAD:
+            LoadCommand();
+            return 0;
         case CMD_SETTINGS_1:
         case CMD_SETTINGS_2:
         case CMD_REWIND:

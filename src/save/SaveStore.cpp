@@ -136,6 +136,27 @@ SaveWriteResult AppendQuickSave(const SaveFileShape& shape, std::span<const uint
     return Replace(kQuickSaveFileName, bytes);
 }
 
+SaveWriteResult DeleteQuickSave(const SaveFileShape& shape, size_t index) {
+    const SaveFileRead file = ReadSaveFile(shape, SaveFileKind::QuickSaves);
+    if (file.state != SaveFileState::Ready) return Refused("SaveData.QSV is left as it is: " + file.problem);
+    if (index >= file.records) return Refused("there is no quick save " + std::to_string(index));
+    if (file.records == 1) {
+        const auto path = SaveFilePath(kQuickSaveFileName, false);
+        if (!path || ::unlink(path->c_str()) != 0)
+            return Refused(std::string("SaveData.QSV cannot be removed: ") + std::strerror(errno));
+        SaveWriteResult result;
+        result.ok = true;
+        return result;
+    }
+    std::vector<uint8_t> bytes(shape.header.begin(), shape.header.end());
+    for (size_t i = 0; i < file.records; ++i) {
+        if (i == index) continue;
+        const auto kept = RecordOf(file, shape, i);
+        bytes.insert(bytes.end(), kept.begin(), kept.end());
+    }
+    return Replace(kQuickSaveFileName, bytes);
+}
+
 std::optional<std::string> MoveSaveFileAside() {
     const auto from = SaveFilePath(kSaveFileName, false);
     if (!from) return std::nullopt;

@@ -50,6 +50,10 @@ SaveWriteResult WriteSlotRecord(const SaveFileShape& shape, size_t slot, std::sp
 // Appends a quick save; with ten kept the oldest is dropped.  A file that is not Ready is left alone.
 SaveWriteResult AppendQuickSave(const SaveFileShape& shape, std::span<const uint8_t> record);
 
+// Removes quick save `index` (oldest first), keeping the others in order; the file itself is removed
+// when none is left.  A file that is not Ready, or an index it does not hold, is left alone (not ok).
+SaveWriteResult DeleteQuickSave(const SaveFileShape& shape, size_t index);
+
 // Renames the slot file to the first free "SAVE\SaveData_000.SAV" .. "_511.SAV"; the new engine name, or
 // nullopt when all are taken or the rename failed.
 std::optional<std::string> MoveSaveFileAside();

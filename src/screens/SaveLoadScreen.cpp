@@ -68,6 +68,18 @@ SlotSummary Summarise(std::span<const uint8_t> record) {
     s.minute = static_cast<uint16_t>(view.Unsigned(SaveField::Minute));
     s.comment = std::string(view.Text(SaveField::Comment));
     s.title = std::string(view.Text(SaveField::SceneTitle));
+    // The upper 120 × 90 of the stored picture (rows bottom-up, blue, green, red, alpha) is the slot's.
+    const auto stored = view.Field(SaveField::Thumbnail);
+    constexpr int kStoredRows = 144;
+    s.thumbnail.resize(static_cast<size_t>(kSlotThumbnailWidth) * kSlotThumbnailHeight);
+    for (int y = 0; y < kSlotThumbnailHeight; ++y) {
+        for (int x = 0; x < kSlotThumbnailWidth; ++x) {
+            const size_t at = (static_cast<size_t>(kStoredRows - 1 - y) * kSlotThumbnailWidth + x) * 4;
+            s.thumbnail[static_cast<size_t>(y) * kSlotThumbnailWidth + x] =
+                0xFF000000u | static_cast<uint32_t>(stored[at + 2]) << 16 |
+                static_cast<uint32_t>(stored[at + 1]) << 8 | stored[at];
+        }
+    }
     return s;
 }
 
@@ -199,15 +211,26 @@ void SaveLoadScreen::ReadFiles() {
 void SaveLoadScreen::Relabel() {
     FontState font;
     GetFont(font);
-    font.height = 16;
     for (int i = 0; i < kSlotsPerPage; ++i) {
         const SlotSummary& s = Slot(i);
+        // The slot box of style 0: 376 × 90, two columns of five rows.
+        const int x = 20 + 380 * (i / kSlotRows);
+        const int y = 76 + 92 * (i % kSlotRows);
         char number[16];
         std::snprintf(number, sizeof number, "%d", QuickPage() ? i + 1 : RecordNumber(i) + 1);
         font.textColour = i == m_selected ? 0x0000FFu : 0xFFFFFFu;
-        std::string text = std::string(number) + "  " + SlotLine(s);
-        if (s.used && !s.comment.empty()) text += "  " + s.comment;
-        SetItemText(kSlotText + i, text, font);
+        auto& [numberLabel, lineLabel, commentLabel] = m_texts[static_cast<size_t>(i)];
+        font.height = 22;
+        numberLabel.Create(120, 24);
+        numberLabel.SetPosition(x + 2, y + 2);
+        numberLabel.SetText(number, font);
+        font.height = 16;
+        lineLabel.Create(250, 18);
+        lineLabel.SetPosition(x + 125, y + 12);
+        lineLabel.SetText(SlotLine(s), font);
+        commentLabel.Create(242, 18);
+        commentLabel.SetPosition(x + 133, y + 44);
+        commentLabel.SetText(s.used ? s.comment : std::string(), font);
         // Loading passes over empty slots; saving may pick any on a slot page.
         const bool usable = m_saveMode ? !QuickPage() : s.used;
         EnableItem(kSlotThumbnail + i, usable);
@@ -226,7 +249,47 @@ void SaveLoadScreen::Relabel() {
     SetItemValue(kLoadTab, m_saveMode ? -1 : 1);
     EnableItem(kActionButton, m_saveMode ? !QuickPage() : Slot(m_selected).used);
     EnableItem(kDeleteButton, Slot(m_selected).used);
+    MakeThumbnails();
     if (g_Renderer) g_Renderer->Redraw();
+}
+
+void SaveLoadScreen::MakeThumbnails() {
+    for (int i = 0; i < kSlotsPerPage; ++i) {
+        Picture& picture = m_thumbnails[static_cast<size_t>(i)];
+        const SlotSummary& s = Slot(i);
+        if (!s.used || s.thumbnail.empty()) {
+            picture.Take(std::nullopt);
+            continue;
+        }
+        auto texture = Texture::Create(kSlotThumbnailWidth, kSlotThumbnailHeight);
+        if (texture) {
+            for (int y = 0; y < kSlotThumbnailHeight; ++y)
+                std::copy_n(s.thumbnail.begin() + static_cast<std::ptrdiff_t>(y) * kSlotThumbnailWidth,
+                            kSlotThumbnailWidth, texture->MutableRow(y));
+            texture->TouchedAll();
+        }
+        picture.Take(std::move(texture));
+        const WidgetRect& r = Item(kSlotThumbnail + i).rect;
+        picture.SetPosition(r.x, r.y);
+    }
+}
+
+void SaveLoadScreen::Draw(int focusItem, int state) {
+    WidgetScreen::Draw(focusItem, state);
+    if (!Shown() || !g_Renderer) return;
+    for (Picture& picture : m_thumbnails)
+        picture.Draw(g_Renderer->Target(), 0xFFFFFFFFu);
+    for (auto& texts : m_texts)
+        for (TextLabel& label : texts)
+            label.Draw(g_Renderer->Target());
+}
+
+void SaveLoadScreen::Reload() {
+    WidgetScreen::Reload();
+    MakeThumbnails();
+    for (auto& texts : m_texts)
+        for (TextLabel& label : texts)
+            label.Reload();
 }
 
 void SaveLoadScreen::Refresh() {
@@ -387,7 +450,15 @@ nlohmann::ordered_json SaveLoadScreen::DescribeSaveLoad() const {
             {"page", m_page},
             {"focus", m_selected},
             {"record", RecordNumber(m_selected)},
-            {"used", Slot(m_selected).used}};
+            {"used", Slot(m_selected).used},
+            {"slots", [this] {
+                 nlohmann::ordered_json slots = nlohmann::ordered_json::array();
+                 for (const auto& [number, line, comment] : m_texts)
+                     slots.push_back({{"number", platform::SjisToUtf8(number.Text())},
+                                      {"line", platform::SjisToUtf8(line.Text())},
+                                      {"comment", platform::SjisToUtf8(comment.Text())}});
+                 return slots;
+             }()}};
 }
 
 SaveLoadScreen* ActiveSaveLoadScreen() {

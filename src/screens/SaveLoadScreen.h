@@ -44,9 +44,13 @@ enum SaveLoadButton : int {
 struct SlotSummary {
     bool used = false;
     uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0;
-    std::string comment;  // Shift-JIS
-    std::string title;    // Shift-JIS
+    std::string comment;              // Shift-JIS
+    std::string title;                // Shift-JIS
+    std::vector<uint32_t> thumbnail;  // kSlotThumbnailWidth × kSlotThumbnailHeight, 0xAARRGGBB, top row first
 };
+
+constexpr int kSlotThumbnailWidth = 120;
+constexpr int kSlotThumbnailHeight = 90;
 
 enum class SaveLoadAction {
     None,        // stay
@@ -93,11 +97,16 @@ class SaveLoadScreen final : public WidgetScreen {
     SaveLoadAction OnButton(int button, bool doubleClick = false);
     SaveLoadAction OnKey(int virtualKey);
 
-    // Mode, page, bank and selected slot for the state dump.
+    // Mode, page, bank, selected slot and the slots' texts for the state dump.
     nlohmann::ordered_json DescribeSaveLoad() const;
+
+    // --- Overlay: the widgets, then the thumbnails of the used slots over their picture buttons.
+    void Draw(int focusItem, int state) override;
+    void Reload() override;
 
   private:
     void ReadFiles();
+    void MakeThumbnails();
     void Relabel();
     void MoveSelection(int step);
     void NextPage(int direction);
@@ -112,6 +121,13 @@ class SaveLoadScreen final : public WidgetScreen {
     bool m_gameStarted;
     std::array<SlotSummary, kSlotsPerBank> m_bankSlots{};
     std::vector<SlotSummary> m_quickSaves;
+    class Picture final : public LayerSlot {
+      public:
+        bool Take(std::optional<Texture> texture) { return Adopt(std::move(texture)); }
+    };
+    std::array<Picture, kSlotsPerPage> m_thumbnails;
+    // Per slot: its number, its line (scene title and date) and its comment.
+    std::array<std::array<TextLabel, 3>, kSlotsPerPage> m_texts;
 };
 
 SaveLoadScreen* ActiveSaveLoadScreen();

@@ -13,7 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "core/Menu.h"
+#include "gfx/ArgbImage.h"
+#include "lib/BmpPicture.h"
+#include "lib/IafWriter.h"
+#include "lib/PngCodec.h"
+#include "lib/SamplePicture.h"
 #include "support/DemoCopy.h"
+#include "support/FrameCheck.h"
 #include "support/GameFolder.h"
 #include "support/HeadlessRun.h"
 #include "support/ScenarioSource.h"
@@ -32,6 +39,7 @@ const char kScenario[] = R"(
         saveallow   1
         loadallow   1
         set         v10, 1234
+        bg          "BG1", 0, 0, 800, 600, 0, 0, v1
         msgno       1
         msg         "N0", "一ページ目", "M"
         set         v11, 77
@@ -42,10 +50,24 @@ const char kScenario[] = R"(
         stoppoint
 )";
 
+// The background the slots' thumbnails show.
+void WriteBackground(const GameFolder& game) {
+    ArgbImage image = tool::ArgbFromBgra(800, 600, tool::MakeSamplePicture(800, 600, 5));
+    for (uint32_t& p : image.pixels)
+        p |= 0xFF000000u;
+    const auto record = tool::MakeIafRecord(tool::MakeBmpPicture(image, false), PictureNumbers{0, 0, 400, 0},
+                                            tool::PackMethod::Stored);
+    ASSERT_TRUE(record);
+    std::filesystem::create_directories(game.PathOf("CG"));
+    std::ofstream(game.PathOf("CG/BG1.IAF"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(record->data()), static_cast<std::streamsize>(record->size()));
+}
+
 std::unique_ptr<GameFolder> MakeGame() {
     auto game = std::make_unique<GameFolder>();
     game->Scenario(AssembleScenario(kScenario));
     game->Write();
+    WriteBackground(*game);
     return game;
 }
 
@@ -206,6 +228,42 @@ TEST(SaveLoadScreen, DeletingTheLastSaveClosesTheLoadScreenWithTheGamesMessage) 
     const Json after = ReadJson(game->PathOf("after.json"));
     EXPECT_EQ(after["appState"], 0);
     EXPECT_TRUE(after["screen"].is_null());
+}
+
+// The save screen with a used slot (its date fixed in the file) and the others empty, the first
+// selected, compared with its stored reference: the slot's thumbnail of the scene, its number and date
+// line in the selected colour, the empty slots' placeholders.
+TEST(SaveLoadScreen, TheSaveScreenFrameMatchesItsReference) {
+    const auto game = MakeGame();
+    ASSERT_EQ(RunGame(*game, "wait idle\nmenu 32925\nwait idle\nkey Return\nwait idle\n").exitCode, 0);
+    // 2008-03-07 09:05 as the record's year, month, day, hour and minute (16 bits each).
+    {
+        std::fstream file(game->PathOf("SAVE/SaveData.SAV"), std::ios::binary | std::ios::in | std::ios::out);
+        file.seekg(0, std::ios::end);
+        const auto size = static_cast<size_t>(file.tellg());
+        ASSERT_EQ(size % kRecordBytes, size - 200 * kRecordBytes);
+        const char date[] = {
+            static_cast<char>(2008 & 0xFF), static_cast<char>(2008 >> 8), 3, 0, 7, 0, 9, 0, 5, 0};
+        file.seekp(static_cast<std::streamoff>(size - 200 * kRecordBytes + kMonthOffset - 2));
+        file.write(date, sizeof date);
+    }
+    const RunResult run =
+        RunGame(*game, "wait idle\nmenu 32925\nwait idle\nframe screen.png\nstate screen.json\n");
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    std::ifstream in(game->PathOf("screen.png"), std::ios::binary);
+    const std::vector<uint8_t> png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string error;
+    const auto frame = tool::ReadPng(png, error);
+    ASSERT_TRUE(frame) << error;
+    const std::vector<uint32_t>& pixels = frame->pixels;
+    const int height = frame->height;
+    ASSERT_EQ(frame->width, 800);
+    ASSERT_EQ(height, 600 + kMenuBarHeight);
+    EXPECT_EQ(CheckFrame("save-screen", pixels, 800, height, "90a1114a370313f2"), "");
+    const Json state = ReadJson(game->PathOf("screen.json"));
+    EXPECT_EQ(state["screen"]["saveLoad"]["slots"][0]["line"], "              3/ 7 09:05");
+    EXPECT_EQ(state["screen"]["saveLoad"]["slots"][1]["line"], "             --/-- --:--");
+    EXPECT_EQ(state["screen"]["saveLoad"]["slots"][9]["number"], "10");
 }
 
 #ifdef TSUMUGI_DEMO_DIR

@@ -141,15 +141,7 @@ SaveLoadScreen::SaveLoadScreen(bool saveMode, int bank, int page, int selected, 
         const int found = PageWithRecords(m_page, -1);
         if (found >= 0) m_page = found;
     }
-    // Loading starts on a slot that holds something.
-    if (!m_saveMode && !Slot(m_selected).used) {
-        for (int i = 0; i < kSlotsPerPage; ++i) {
-            if (Slot(i).used) {
-                m_selected = i;
-                break;
-            }
-        }
-    }
+    SettleOnUsedSlot();
     Relabel();
 }
 
@@ -292,6 +284,17 @@ void SaveLoadScreen::Reload() {
             label.Reload();
 }
 
+void SaveLoadScreen::SettleOnUsedSlot() {
+    // Loading keeps the selection on a slot that holds something, the first of the page when it was not.
+    if (m_saveMode || Slot(m_selected).used) return;
+    for (int i = 0; i < kSlotsPerPage; ++i) {
+        if (Slot(i).used) {
+            m_selected = i;
+            return;
+        }
+    }
+}
+
 void SaveLoadScreen::Refresh() {
     ReadFiles();
     Relabel();
@@ -301,6 +304,7 @@ void SaveLoadScreen::ShowPage(int page) {
     if (page < 0 || page > kQuickSavePage) return;
     if (page == kQuickSavePage && m_quickSaves.empty()) return;
     m_page = page;
+    SettleOnUsedSlot();
     platform::trace::Emit("screen", {{"what", "page"}, {"screen", Name()}, {"page", m_page}});
     Relabel();
 }

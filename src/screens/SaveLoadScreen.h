@@ -109,6 +109,7 @@ class SaveLoadScreen final : public WidgetScreen {
     void MakeThumbnails();
     void Relabel();
     void MoveSelection(int step);
+    void SettleOnUsedSlot();
     void NextPage(int direction);
     // The first page with records from `from` in `direction`, wrapping, including the quick-save page;
     // -1 when none holds one.

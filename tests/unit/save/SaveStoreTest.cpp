@@ -1,6 +1,7 @@
 // The save files on disk: what reading makes of missing, empty, foreign, damaged and oversized files;
 // a first save creating 200 slots; the quick-save file rolling at ten; a foreign file moved to the first
-// free SaveData_%03d.SAV; and a quick save killed at any byte or failing for want of room losing nothing.
+// free SaveData_%03d.SAV; deleting one quick save; and a quick save killed at any byte or failing for want of
+// room losing nothing.
 #include "save/SaveStore.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,37 @@ TEST_F(SaveStore, TheQuickSaveFileKeepsTheTenNewest) {
     for (uint8_t n = 1; n <= 11; ++n)
         ASSERT_TRUE(AppendQuickSave(m_shape, Record(n)).ok) << int{n};
     EXPECT_EQ(ReadAll(m_dir.PathOf("SaveData.QSV")), FileOf("TSDM", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
+TEST_F(SaveStore, DeletingAQuickSaveKeepsTheOthersInOrderAndTheLastRemovesTheFile) {
+    struct Case {
+        const char* label;
+        std::optional<Bytes> file;
+        size_t index;
+        bool ok;
+        std::optional<Bytes> after;  // nullopt: no file
+    };
+    const Case cases[] = {
+        {"the middle one", FileOf("TSDM", {1, 2, 3}), 1, true, FileOf("TSDM", {1, 3})},
+        {"the newest", FileOf("TSDM", {1, 2, 3}), 2, true, FileOf("TSDM", {1, 2})},
+        {"the only one", FileOf("TSDM", {7}), 0, true, std::nullopt},
+        {"one past the end", FileOf("TSDM", {1, 2}), 2, false, FileOf("TSDM", {1, 2})},
+        {"a damaged file", FileOf("TSDM", {1, 2}, 3), 0, false, FileOf("TSDM", {1, 2}, 3)},
+        {"no file", std::nullopt, 0, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::remove(m_dir.PathOf("SaveData.QSV").c_str());
+        if (c.file) {
+            ASSERT_TRUE(m_dir.WriteFile("SaveData.QSV", *c.file));
+        }
+        EXPECT_EQ(DeleteQuickSave(m_shape, c.index).ok, c.ok);
+        const bool exists = ::access(m_dir.PathOf("SaveData.QSV").c_str(), F_OK) == 0;
+        ASSERT_EQ(exists, c.after.has_value());
+        if (c.after) {
+            EXPECT_EQ(ReadAll(m_dir.PathOf("SaveData.QSV")), *c.after);
+        }
+    }
 }
 
 TEST_F(SaveStore, DamagedAndForeignFilesAreNeverWrittenOver) {

@@ -215,6 +215,49 @@ INSTANTIATE_TEST_SUITE_P(
             "deleted", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct OddFileCase {
+    const char* name;
+    bool foreign;        // another game's file, else this game's header over a torn record
+    const char* answer;  // to the question that comes first (a foreign file's)
+    bool screenOpens;
+    bool movedAside;  // the file went to SaveData_000.SAV
+};
+
+class SaveLoadOddFile : public ::testing::TestWithParam<OddFileCase> {};
+
+// A slot file that is not this game's is moved aside only when the player agrees, and the screen then
+// opens on a new file; a damaged one is refused with the game's message; neither is ever written over.
+TEST_P(SaveLoadOddFile, IsMovedAsideOnlyWhenAskedOrRefused) {
+    const OddFileCase& c = GetParam();
+    const auto game = MakeGame();
+    ASSERT_EQ(RunGame(*game, "wait idle\nmenu 32925\nwait idle\nkey Return\nwait idle\n").exitCode, 0);
+    std::ifstream in(game->PathOf("SAVE/SaveData.SAV"), std::ios::binary);
+    const std::string good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string header = good.substr(0, good.size() - 200 * kRecordBytes);
+    const std::string odd = c.foreign ? std::string("ANOTHER GAME") + std::string(300, 'x') : header + "torn";
+    ASSERT_TRUE(game->WriteFile("SAVE/SaveData.SAV", odd));
+
+    const RunResult run = RunGame(
+        *game, std::string("wait idle\nanswer ") + c.answer + "\nmenu 32925\nwait idle\nstate s.json\n");
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const Json state = ReadJson(game->PathOf("s.json"));
+    EXPECT_EQ(state["appState"], c.screenOpens ? 16 : 0);
+    EXPECT_FALSE(run.Events("msgbox").empty()) << "the game asked or said why";
+    EXPECT_EQ(std::filesystem::exists(game->PathOf("SAVE/SaveData_000.SAV")), c.movedAside);
+    if (c.movedAside) {
+        EXPECT_EQ(game->ReadFile("SAVE/SaveData_000.SAV"), odd);
+        EXPECT_FALSE(std::filesystem::exists(game->PathOf("SAVE/SaveData.SAV")));
+    } else {
+        EXPECT_EQ(game->ReadFile("SAVE/SaveData.SAV"), odd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveLoadOddFile,
+                         ::testing::Values(OddFileCase{"foreign_moved_aside", true, "yes", true, true},
+                                           OddFileCase{"foreign_kept", true, "no", false, false},
+                                           OddFileCase{"damaged_refused", false, "ok", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Deleting the last save on the load screen says that nothing is left to load and closes the screen.
 TEST(SaveLoadScreen, DeletingTheLastSaveClosesTheLoadScreenWithTheGamesMessage) {
     const auto game = MakeGame();

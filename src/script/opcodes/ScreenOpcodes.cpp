@@ -18,7 +18,6 @@
 
 #include "core/AppState.h"
 #include "core/GameDefinition.h"
-#include "core/GameDefinition.h"
 #include "core/LayoutTables.h"
 #include "core/MessageMode.h"
 #include "core/RewindHistory.h"

@@ -1,7 +1,9 @@
 // The save and load screens in whole engine runs on the headless back-end: a save into a slot through
 // the save screen loads through the load screen of a new process and play goes on where it was saved;
-// the overwrite and delete questions keep or change the slot's record as answered; the demo's
-// "continue" opens the load screen on the newest save.  Records are read from the slot file by their
+// the overwrite and delete questions keep or change the slot's record as answered; the quick-save page
+// loads and deletes quick saves; a foreign slot file is moved aside only when the player agrees and a
+// damaged one is refused; the save screen's frame matches its reference; the demo's "continue" opens
+// the load screen on the newest save.  Records are read from the slot file by their
 // place (header, then 200 records of 156243 bytes), not by the code that writes them.
 #include <gtest/gtest.h>
 
@@ -162,6 +164,36 @@ TEST(SaveLoadScreen, ASlotSavedThroughTheSaveScreenLoadsThroughTheLoadScreenOfAN
     EXPECT_EQ(afterLoad["currentMessage"], 2);
     EXPECT_TRUE(afterLoad["screen"].is_null());
     EXPECT_EQ(ReadJson(game->PathOf("next-page.json"))["currentMessage"], 3);
+}
+
+// With only a quick save, the load screen opens on the quick-save page and loads it; deleting the only
+// quick save there removes the quick-save file.
+TEST(SaveLoadScreen, TheQuickSavePageLoadsAndDeletesQuickSaves) {
+    const auto game = MakeGame();
+    ASSERT_EQ(RunGame(*game, "wait idle\nclick 400 300\nwait idle\nmenu 32827\nwait idle\n").exitCode, 0);
+    ASSERT_TRUE(std::filesystem::exists(game->PathOf("SAVE/SaveData.QSV")));
+
+    const RunResult loading = RunGame(
+        *game,
+        "wait idle\nmenu 32822\nwait idle\nstate screen.json\nkey Return\nwait idle\nstate after.json\n");
+    ASSERT_EQ(loading.exitCode, 0) << loading.failure;
+    const Json screen = ReadJson(game->PathOf("screen.json"));
+    EXPECT_EQ(screen["screen"]["saveLoad"]["page"], 5);
+    EXPECT_EQ(screen["screen"]["saveLoad"]["slots"][0]["comment"], "クイックセーブ");
+    const auto loads = loading.Events("load");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]["quick"], 0);
+    EXPECT_EQ(loads[0]["result"], "loaded");
+    EXPECT_EQ(ReadJson(game->PathOf("after.json"))["currentMessage"], 2);
+
+    const RunResult deleting = RunGame(
+        *game, std::string("wait idle\nmenu 32822\nwait idle\nanswer yes\n") + kDeleteClick + "wait idle\n");
+    ASSERT_EQ(deleting.exitCode, 0) << deleting.failure;
+    const auto saves = deleting.Events("save");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0]["quick"], 0);
+    EXPECT_EQ(saves[0]["result"], "deleted");
+    EXPECT_FALSE(std::filesystem::exists(game->PathOf("SAVE/SaveData.QSV")));
 }
 
 struct ConfirmCase {

@@ -107,6 +107,11 @@ void Declare(CLI::App& app, CommandLine& cl) {
         ->trigger_on_parse();
     app.add_flag("--mute-in-background", cl.engine.muteInBackground,
                  "silence the sound while the window does not have the focus (default: it plays on)");
+    app.add_option("--save-dir", cl.engine.saveDir,
+                   "keep the saves and flag files in DIR instead of the game folder's SAVE folder\n"
+                   "(for a game folder that cannot be written); also TSUMUGI_SAVE_DIR")
+        ->type_name("DIR")
+        ->check(NotEmpty());
     app.add_flag("--integer-scaling", cl.integerScaling,
                  "scale the picture by whole factors only (sharp pixels, wider black bars);\n"
                  "also TSUMUGI_INTEGER_SCALING=1");
@@ -139,6 +144,11 @@ int main(int argc, char** argv) {
     cl.trace = Absolute(cl.trace);
     cl.dumpDir = Absolute(cl.dumpDir);
     cl.audioDump = Absolute(cl.audioDump);
+    if (cl.engine.saveDir.empty()) {
+        const char* saveEnv = std::getenv("TSUMUGI_SAVE_DIR");
+        if (saveEnv && *saveEnv) cl.engine.saveDir = saveEnv;
+    }
+    cl.engine.saveDir = Absolute(cl.engine.saveDir);
     cl.engine.gameDir = cl.gameDir.empty() ? std::string(TSUMUGI_DEFAULT_GAME_DIR) : Absolute(cl.gameDir);
 
     if (!cl.dumpDir.empty() && !MakeDirs(cl.dumpDir))

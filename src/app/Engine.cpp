@@ -15,10 +15,12 @@
 #include "save/GlobalFlags.h"
 #include "screens/ScreenRegistry.h"
 #include "save/ReadFlags.h"
+#include "save/SaveFolder.h"
 #include "save/SeenPictures.h"
 #include "core/GameDefinition.h"
 #include "core/LayoutTables.h"
 #include "core/ScenarioState.h"
+#include "script/GameRecord.h"
 #include "script/ScriptMachine.h"
 #include "sound/MusicChannel.h"
 #include "sound/SoundState.h"
@@ -59,6 +61,8 @@ void ResetEngine() {
     g_TransitionSoundHooks.step = StepTransitionMusicFade;
     g_TransitionSoundHooks.end = EndTransitionFade;
     ResetReadFlags();
+    SetSaveFolder("");
+    ResetGameRecord();
     g_WaitState = 0;
     ResetMessageMode();
     ResetMessageWindow();

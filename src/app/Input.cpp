@@ -6,6 +6,7 @@
 #include "app/MenuBar.h"
 #include "app/MessageDialogPanel.h"
 #include "app/MessageInput.h"
+#include "app/SaveCommands.h"
 #include "app/Shell.h"
 #include "gfx/Renderer.h"
 #include "platform/Platform.h"
@@ -135,8 +136,11 @@ void OnMouseMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
             OnLeftButtonDown(x, y);
             break;
         case msg::LButtonDblClk:
-            // No screen with a double-click handler exists: the second click is a press like the first.
-            OnLeftButtonDown(x, y);
+            // Only the save and load screens tell a double click; elsewhere it is a press like the first.
+            if (g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_LOAD_SCREEN)
+                SaveLoadDoubleClick(x, y);
+            else
+                OnLeftButtonDown(x, y);
             break;
         case msg::LButtonUp:
             OnLeftButtonUp(x, y, g_LastMessageTime);

@@ -3,6 +3,7 @@
 // window's commands, F1 opens help on the settings screens, digits choose title-menu items.
 #include "core/AppState.h"
 #include "app/Input.h"
+#include "app/SaveCommands.h"
 #include "core/Menu.h"
 #include "app/MessageInput.h"
 #include "core/Settings.h"
@@ -136,8 +137,10 @@ void OnKeyUp(int virtualKey, intptr_t lParam) {
     switch (g_AppState) {
         case APPSTATE_LOAD_SCREEN:
         case APPSTATE_SAVE_SCREEN:
-            // The other keys belong to the save and load screens, which come with their subsystem.
-            if (virtualKey == vk::F1) OnCommand(CMD_HELP);
+            if (virtualKey == vk::F1)
+                OnCommand(CMD_HELP);
+            else
+                SaveLoadKey(virtualKey);
             break;
         case APPSTATE_TITLE_MENU:
             if (virtualKey == vk::Escape) {

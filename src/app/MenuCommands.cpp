@@ -5,19 +5,23 @@
 #include <optional>
 #include <string>
 
-#include "core/AppState.h"
-#include "script/CommandAvailability.h"
 #include "app/DisplayMode.h"
 #include "app/Input.h"
-#include "core/Menu.h"
 #include "app/MessageInput.h"
+#include "app/SaveCommands.h"
 #include "app/Shell.h"
+#include "core/AppState.h"
+#include "core/GameDefinition.h"
+#include "core/Menu.h"
 #include "core/ShellServices.h"
+#include "gfx/LayerRecord.h"
+#include "gfx/Renderer.h"
+#include "gfx/Screenshot.h"
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
-#include "core/GameDefinition.h"
+#include "script/CommandAvailability.h"
 #include "script/ReturnToStart.h"
 #include "script/ScriptMachine.h"
 #include "sound/VoiceEntry.h"
@@ -94,6 +98,18 @@ std::optional<std::string> HelpFile() {
     return std::nullopt;
 }
 
+// The scene as a BMP file ("BMP\" + the shown pictures' names); SaveScreenshot tells the player how it
+// went.
+void ScreenshotCommand() {
+    if (!g_Renderer) {
+        TraceCommandResult(CMD_SCREENSHOT, false, "no renderer");
+        return;
+    }
+    TraceCommandResult(CMD_SCREENSHOT, true);
+    SceneLayout layout = CurrentSceneLayout();
+    SaveScreenshot(*g_Renderer, layout);
+}
+
 void HelpCommand() {
     if (CommandBlocked(COMMAND_GROUP_HELP, g_AppState)) {
         TraceCommandResult(CMD_HELP, false, "refused in this state");
@@ -158,10 +174,21 @@ intptr_t OnCommand(uint16_t command) {
         case CMD_PARAMETERS:
             TraceCommandResult(command, true);
             return 0;
-        case CMD_SAVE:
-        case CMD_LOAD:
+        case CMD_SCREENSHOT:
+            ScreenshotCommand();
+            return 0;
         case CMD_QUICK_SAVE:
+            QuickSaveCommand();
+            return 0;
         case CMD_QUICK_LOAD:
+            QuickLoadCommand();
+            return 0;
+        case CMD_SAVE:
+            SaveCommand();
+            return 0;
+        case CMD_LOAD:
+            LoadCommand();
+            return 0;
         case CMD_SETTINGS_1:
         case CMD_SETTINGS_2:
         case CMD_REWIND:

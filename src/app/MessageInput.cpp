@@ -5,6 +5,7 @@
 
 #include "core/AppState.h"
 #include "app/Input.h"
+#include "app/SaveCommands.h"
 #include "core/Menu.h"
 #include "core/Settings.h"
 #include "app/Shell.h"
@@ -171,6 +172,8 @@ void OnRightButtonUp() {
         case APPSTATE_SUBSCREEN:
         case APPSTATE_LOAD_SCREEN:
         case APPSTATE_SAVE_SCREEN:
+            SaveLoadRightClick();
+            return;
         case APPSTATE_KEYBOARD:
         case APPSTATE_BACKLOG:
             // These screens close on the right button; they come with their subsystems.
@@ -213,8 +216,10 @@ void OnWheel(int distance) {
     switch (g_AppState) {
         case APPSTATE_LOAD_SCREEN:
         case APPSTATE_SAVE_SCREEN:
+            SaveLoadWheel(distance);
+            return;
         case APPSTATE_BACKLOG:
-            // Scrolling the save and load screens and the backlog comes with those screens.
+            // Scrolling the backlog comes with it.
             return;
         case 4:
         case 5:
@@ -245,6 +250,10 @@ void OnPointerMove(int x, int y) {
     }
     if (g_AppState == APPSTATE_TITLE_MENU) {
         TitleHover(x, y);
+        return;
+    }
+    if (g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_LOAD_SCREEN) {
+        SaveLoadHover(x, y);
         return;
     }
     if (g_AppState == APPSTATE_FOUR_BUTTONS) {
@@ -306,6 +315,10 @@ void OnLeftButtonDown(int x, int y) {
         TitlePress(x, y);
         return;
     }
+    if (g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_LOAD_SCREEN) {
+        SaveLoadPress(x, y);
+        return;
+    }
     if (g_AppState == APPSTATE_FOUR_BUTTONS) {
         FourButtonPress(x, y);
         return;
@@ -358,6 +371,11 @@ void OnLeftButtonUp(int x, int y, uint32_t messageTime) {
     if (g_AppState == APPSTATE_TITLE_MENU) {
         g_ClickPending = 0;
         if (TitleClick(x, y) && g_ScriptBusy == 0 && g_PendingOpcode != 0) RunScript();
+        return;
+    }
+    if (g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_LOAD_SCREEN) {
+        g_ClickPending = 0;
+        SaveLoadClick(x, y);
         return;
     }
     if (g_AppState == APPSTATE_FOUR_BUTTONS) {

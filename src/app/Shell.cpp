@@ -25,6 +25,7 @@
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
 #include "screens/ScreenRegistry.h"
+#include "save/SaveFolder.h"
 #include "script/ScriptMachine.h"
 #include "sound/SoundState.h"
 #include "text/FontLocator.h"
@@ -181,6 +182,7 @@ int RunEngine(const EngineOptions& options) {
     auto& sys = platform::Sys();
     ResetEngine();
     SetMuteWhenInactive(options.muteInBackground);
+    SetSaveFolder(options.saveDir);
     g_StartFailure.clear();
     platform::trace::EnableFamily("ops", options.traceOps);
     platform::trace::Emit("start", {{"backend", sys.Name()}, {"gameDir", options.gameDir}});

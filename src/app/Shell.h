@@ -22,6 +22,7 @@ struct EngineOptions {
     std::optional<bool> fullScreen;  // --fullscreen / --windowed for this run, not written
     bool traceOps = false;
     bool muteInBackground = false;  // the sound falls silent while the window has no focus
+    std::string saveDir;            // the host folder that stands for the save folder (empty: the game's)
 };
 
 // The process entry: start-up, message loop, teardown.  Returns the exit code.  The platform back-end

@@ -12,6 +12,7 @@
 #include "platform/Keys.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
+#include "save/FlagStore.h"
 #include "sound/SoundState.h"
 #include "core/GameDefinition.h"
 #include "script/ReturnToStart.h"
@@ -93,7 +94,7 @@ void StartupWork() {
     ShowBackground(kBasePicture, base);
 
     StartSound();
-    // The flag files join step 0 with their subsystem.
+    LoadFlagFiles();
     g_ScriptBusy = 1;
     SetStepTimer(0, STEP_RUN_SCRIPT, 100);
 }

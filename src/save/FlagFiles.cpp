@@ -37,18 +37,27 @@ DataFlags ReadDataFlags(std::span<const uint8_t> file, int32_t eventPictureCount
     return flags;
 }
 
+namespace {
+
+// A flag byte: the flag bit as given, the others random.  A byte equal to the one before it gets one
+// of its random bits flipped, so that no draw of the random source (a fresh pool may give the same value
+// many times over) can make the file fail the plausibility test and lose the flags at the next start.
+void PushFlagByte(std::vector<uint8_t>& image, uint8_t random, uint8_t flag, uint8_t bit) {
+    uint8_t byte = static_cast<uint8_t>((random & ~bit) | (flag & bit));
+    if (!image.empty() && image.back() == byte) byte ^= bit == 1 ? 2 : 1;
+    image.push_back(byte);
+}
+
+}  // namespace
+
 std::vector<uint8_t> MakeDataFlagImage(std::span<const uint8_t> pictures, std::span<const uint8_t> global,
                                        const std::function<uint8_t()>& randomByte) {
     std::vector<uint8_t> image;
     image.reserve(kDataFlagFileBytes);
-    for (size_t k = 0; k < pictures.size() && image.size() < kDataFlagFileBytes; ++k) {
-        const uint8_t bit = SeenPictureBit(static_cast<int>(k));
-        image.push_back(static_cast<uint8_t>((randomByte() & ~bit) | (pictures[k] & bit)));
-    }
-    for (size_t n = 0; n < global.size() && image.size() < kDataFlagFileBytes; ++n) {
-        const uint8_t bit = GlobalFlagBit(static_cast<int>(n) + 1);
-        image.push_back(static_cast<uint8_t>((randomByte() & ~bit) | (global[n] & bit)));
-    }
+    for (size_t k = 0; k < pictures.size() && image.size() < kDataFlagFileBytes; ++k)
+        PushFlagByte(image, randomByte(), pictures[k], SeenPictureBit(static_cast<int>(k)));
+    for (size_t n = 0; n < global.size() && image.size() < kDataFlagFileBytes; ++n)
+        PushFlagByte(image, randomByte(), global[n], GlobalFlagBit(static_cast<int>(n) + 1));
     while (image.size() < kDataFlagFileBytes)
         image.push_back(randomByte());
     return image;

@@ -33,7 +33,8 @@ size_t LongestEqualRun(std::span<const uint8_t> bytes);
 // Decodes "SAVE\f_data.flg" for a game with `eventPictureCount` event pictures (clamped to 0..465).
 DataFlags ReadDataFlags(std::span<const uint8_t> file, int32_t eventPictureCount);
 
-// The 4096-byte image written for the flags: each byte's other bits and the filler from `randomByte`.
+// The 4096-byte image written for the flags: each byte's other bits and the filler from `randomByte`;
+// whatever it returns, the image passes the plausibility test.
 std::vector<uint8_t> MakeDataFlagImage(std::span<const uint8_t> pictures, std::span<const uint8_t> global,
                                        const std::function<uint8_t()>& randomByte);
 

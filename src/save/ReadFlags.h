@@ -1,8 +1,7 @@
 // The read-message flags: one bit per message number (0..81919) saying that the player has read that
 // message, for skipping read text and for the read-text colour.  Bit n mod 8 of byte n / 8.  Kept in
-// memory for the whole run; the flag file "SAVE\f_mess.flg" that carries them across runs comes with
-// the save task (MarkMessageRead tells the caller when a flag is newly set, which is when the file is
-// to be written).
+// memory for the whole run; the flag file "SAVE\f_mess.flg" carries them across runs (FlagStore.h:
+// MarkMessageRead tells the caller when a flag is newly set, which is when the file is written).
 #pragma once
 
 #include <array>

@@ -5,6 +5,7 @@
 #include "platform/StateDump.h"
 #include "screens/ChoicePanel.h"
 #include "screens/FourButtonPanel.h"
+#include "screens/SaveLoadScreen.h"
 #include "screens/TitleMenu.h"
 #include "screens/WidgetScreen.h"
 
@@ -35,6 +36,7 @@ void DestroyAllScreens() {
     TakeDownChoicePanel();
     TakeDownTitleMenu();
     TakeDownFourButtonPanel();
+    TakeDownSaveLoadScreen();
     g_OpenScreen = nullptr;
 }
 
@@ -45,6 +47,8 @@ bool OpenScreenItemCentre(int n, int& x, int& y) {
 void RegisterScreenState() {
     platform::state::Register("screen", [](nlohmann::ordered_json& j) {
         j["screen"] = g_OpenScreen ? g_OpenScreen->Describe() : nlohmann::ordered_json(nullptr);
+        if (g_OpenScreen && g_OpenScreen == ActiveSaveLoadScreen())
+            j["screen"]["saveLoad"] = ActiveSaveLoadScreen()->DescribeSaveLoad();
     });
 }
 

@@ -8,10 +8,10 @@
 #include "core/ScenarioState.h"
 #include "core/ShellState.h"
 #include "gfx/Renderer.h"
-#include "platform/FileSystem.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
 #include "save/SaveFile.h"
+#include "save/SaveStore.h"
 #include "screens/ScreenRegistry.h"
 
 namespace tsumugi {
@@ -57,17 +57,10 @@ std::vector<WidgetRect> TitleItemRects(const TitleLayout& layout, int gameWidth,
 bool SaveDataExists() {
     const SaveFileShape shape =
         SaveFileShapeOf(g_GameDef.m_saveId, g_GameDef.m_saveIdLength, g_GameDef.m_saveFileSize);
-    std::vector<uint8_t> file;
-    if (platform::fs::ReadFile(kQuickSaveFileName, file, MaxSaveFileBytes(shape))) {
-        const SaveFileCheck check = CheckSaveFile(file, shape, SaveFileKind::QuickSaves);
-        if (check.ok && check.records > 0) return true;
-    }
-    file.clear();
-    if (!platform::fs::ReadFile(kSaveFileName, file, MaxSaveFileBytes(shape))) return false;
-    const SaveFileCheck check = CheckSaveFile(file, shape, SaveFileKind::Slots);
-    if (!check.ok) return false;
-    for (size_t i = 0; i < check.records; ++i) {
-        const auto record = SaveFileRecord(file, shape, i);
+    if (ReadSaveFile(shape, SaveFileKind::QuickSaves).records > 0) return true;
+    const SaveFileRead slots = ReadSaveFile(shape, SaveFileKind::Slots);
+    for (size_t i = 0; i < slots.records; ++i) {
+        const auto record = RecordOf(slots, shape, i);
         if (std::any_of(record.begin(), record.end(), [](uint8_t b) { return b != 0; })) return true;
     }
     return false;

@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/ShellHooks.h"
 #include "platform/FileSystem.h"
+#include "save/SaveFolder.h"
 #include "core/GameDefinition.h"
 #include "core/RewindHistory.h"
 #include "core/ScenarioState.h"
@@ -34,7 +35,7 @@ constexpr int32_t kMaxSaveIdLength = 4096;
 // "SAVE\SaveData.QSV" exists and starts with the game definition's save identification (padded with
 // zero bytes to its length).
 bool QuickSaveExists() {
-    const auto path = platform::fs::Resolve("SAVE\\SaveData.QSV");
+    const auto path = SaveFilePath("SAVE\\SaveData.QSV", false);
     if (!path) return false;
     std::ifstream in(*path, std::ios::binary);
     if (!in) return false;
@@ -47,8 +48,8 @@ bool QuickSaveExists() {
 }
 
 bool SaveFolderReadable() {
-    const auto path = platform::fs::Resolve("SAVE");
-    return path && platform::fs::IsDirectory("SAVE") && ::access(path->c_str(), R_OK | X_OK) == 0;
+    const auto path = SaveFolderPath(false);
+    return path && ::access(path->c_str(), R_OK | X_OK) == 0;
 }
 
 // Nothing to go back to: the backlog view lists the ring's entries, the rewind replays the history.

@@ -6,6 +6,7 @@
 #include "core/ShellState.h"
 #include "platform/Trace.h"
 #include "core/ScenarioState.h"
+#include "script/GameRecord.h"
 #include "script/ScriptMachine.h"
 #include "text/MessageLayout.h"
 
@@ -20,6 +21,7 @@ void ReturnToStart() {
     ReturnToStartScenarioState();
     ApplyVoiceAvailability();
     ResetScript();
+    ResetGameRecord();
     RestoreWindowStyleLayout();
     g_ScriptBlocked = 0;
     platform::trace::Emit("restart", {{"startMode", g_StartMode}});

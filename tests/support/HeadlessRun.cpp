@@ -40,6 +40,7 @@ RunResult RunHeadless(const std::string& gameDir, const RunOptions& options) {
     engine.traceOps = options.traceOps;
     engine.fullScreen = options.fullScreen;
     engine.muteInBackground = options.muteInBackground;
+    engine.saveDir = options.saveDir;
     result.exitCode = RunEngine(engine);
     result.failure = g_StartFailure;
     platform::SetPlatform(nullptr);

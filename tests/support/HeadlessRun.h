@@ -32,6 +32,7 @@ struct RunOptions {
     bool traceOps = false;
     std::optional<bool> fullScreen{};
     bool muteInBackground = false;
+    std::string saveDir{};  // --save-dir
 };
 
 RunResult RunHeadless(const std::string& gameDir, const RunOptions& options = {});

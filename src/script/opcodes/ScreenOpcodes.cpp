@@ -1,3 +1,7 @@
+// The load screen instruction 70: raises the load screen (AppState 1) with the newest save selected and
+// suspends; a load replaces the game, a close completes it.  When the slot file cannot be read it does
+// nothing.
+//
 // The four-button panel instruction 106: raises the panel and stores the button the player clicked
 // (0..3).  After an answer 3 the next 106 raises no panel: it waits 1000 + 20 × OVERLAP ms and answers
 // 3 again by itself, unless a click cuts the wait short (answer 255, none).
@@ -13,6 +17,7 @@
 #include <algorithm>
 
 #include "core/AppState.h"
+#include "core/GameDefinition.h"
 #include "core/LayoutTables.h"
 #include "core/MessageMode.h"
 #include "core/RewindHistory.h"
@@ -23,8 +28,10 @@
 #include "core/ShellState.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
+#include "save/SaveStore.h"
 #include "screens/ChoicePanel.h"
 #include "screens/FourButtonPanel.h"
+#include "screens/SaveLoadScreen.h"
 #include "screens/TitleMenu.h"
 #include "script/BranchRecord.h"
 #include "script/OpcodeDispatch.h"
@@ -150,6 +157,25 @@ OpcodeResult Title(const Instruction& ins) {
     return SuspendScript(ins, APPSTATE_TITLE_MENU);
 }
 
+OpcodeResult LoadScreen(const Instruction& ins) {
+    if (ins.completing) {
+        CompleteSuspension();
+        TakeDownSaveLoadScreen();
+        return OpcodeResult::Continue;
+    }
+    const SaveFileShape shape =
+        SaveFileShapeOf(g_GameDef.m_saveId, g_GameDef.m_saveIdLength, g_GameDef.m_saveFileSize);
+    const SaveFileRead file = ReadSaveFile(shape, SaveFileKind::Slots);
+    if (file.state != SaveFileState::Ready && file.state != SaveFileState::Missing) {
+        platform::trace::Emit("load", {{"slot", nullptr}, {"result", "refused"}, {"why", file.problem}});
+        return OpcodeResult::Continue;
+    }
+    if (g_TimerStep != STEP_NONE) SetStepTimer(1, 0, 0);
+    const OpcodeResult result = SuspendScript(ins, APPSTATE_LOAD_SCREEN);
+    RaiseSaveLoadScreen(false, g_GameStarted != 0, true);
+    return result;
+}
+
 }  // namespace
 
 void ResetScreenOpcodes() {
@@ -158,6 +184,7 @@ void ResetScreenOpcodes() {
 }
 
 void RegisterScreenOpcodes(OpcodeHandlerTable& table) {
+    table.Add(70, LoadScreen);
     table.Add(106, FourButtons);
     table.Add(110, Title);
     table.Add(112, Choose);

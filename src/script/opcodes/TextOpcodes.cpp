@@ -10,6 +10,7 @@
 #include "gfx/LayerRecord.h"
 #include "gfx/Renderer.h"
 #include "platform/Trace.h"
+#include "save/FlagStore.h"
 #include "save/ReadFlags.h"
 #include "core/LayoutTables.h"
 #include "script/OpcodeDispatch.h"
@@ -51,7 +52,7 @@ OpcodeResult Font(const Instruction& ins) {
 
 // 39 and 68: the next message's number.  The message just finished is marked read (outside a rewind).
 void ReachMessage(uint16_t message) {
-    if (g_RewindPos == -2 && g_CurrentMessage != -1) MarkMessageRead(g_CurrentMessage);
+    if (g_RewindPos == -2 && g_CurrentMessage != -1 && MarkMessageRead(g_CurrentMessage)) SaveReadFlags();
     g_CurrentMessage = message;
     // Inside a call or the extras the read-text state is left as it is, except in a battle: its texts
     // count as unread and are fast-forwarded only as KIDOKU allows.

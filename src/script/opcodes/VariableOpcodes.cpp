@@ -7,6 +7,7 @@
 #include "core/ShellState.h"
 #include "core/ShellServices.h"
 #include "platform/Trace.h"
+#include "save/FlagStore.h"
 #include "save/GlobalFlags.h"
 #include "script/OpcodeDispatch.h"
 #include "script/BranchRecord.h"
@@ -184,12 +185,11 @@ OpcodeResult GetFlag(const Instruction& ins) {
     return OpcodeResult::Continue;
 }
 
-// Sets a global flag.  The flag file that keeps it across runs is written by the flag-file unit once it
-// exists; the flag holds in memory for this run.
+// Sets a global flag; a newly set one is written to its flag file at once.
 OpcodeResult SetFlag(const Instruction& ins) {
     const uint32_t flag = ins.ops.Word(0);
     if (!CheckGlobalFlag(ins, flag)) return OpcodeResult::Continue;
-    SetGlobalFlag(flag);
+    if (SetGlobalFlag(flag)) SaveDataFlags();
     return OpcodeResult::Continue;
 }
 

@@ -157,6 +157,22 @@ TEST(DataFlagFile, WrittenImageReadsBackToTheSameFlags) {
     EXPECT_EQ(flags.global, global);
 }
 
+// A random source that keeps giving one value (a fresh pool can) must not make the engine's own file
+// fail the plausibility test, which would clear every flag at the next start.
+TEST(DataFlagFile, AnImageFromAStuckRandomSourceStillReadsBack) {
+    const int pictures = 300;
+    std::vector<uint8_t> seen(pictures, 0), global(kGlobalFlagCount, 0);
+    seen[17] = SeenPictureBit(17);
+    global[40] = GlobalFlagBit(41);
+    for (const uint8_t stuck : {0x00, 0xFF, 0x5A}) {
+        const Bytes image = MakeDataFlagImage(seen, global, [&] { return stuck; });
+        const DataFlags flags = ReadDataFlags(image, pictures);
+        EXPECT_TRUE(flags.plausible) << int{stuck};
+        EXPECT_EQ(flags.pictures, seen) << int{stuck};
+        EXPECT_EQ(flags.global, global) << int{stuck};
+    }
+}
+
 TEST(DataFlagFile, IdenticalBytesReadAsDamagedWithEveryFlagClear) {
     const Bytes same(kDataFlagFileBytes, 0xFF);
     const DataFlags flags = ReadDataFlags(same, 20);

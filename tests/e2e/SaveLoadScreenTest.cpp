@@ -1,0 +1,384 @@
+// The save and load screens in whole engine runs on the headless back-end: a save into a slot through
+// the save screen loads through the load screen of a new process and play goes on where it was saved;
+// the overwrite and delete questions keep or change the slot's record as answered; the quick-save page
+// loads and deletes quick saves; a foreign slot file is moved aside only when the player agrees and a
+// damaged one is refused; the save screen's frame matches its reference; the demo's "continue" opens
+// the load screen on the newest save.  Records are read from the slot file by their
+// place (header, then 200 records of 156243 bytes), not by the code that writes them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/Menu.h"
+#include "gfx/ArgbImage.h"
+#include "lib/BmpPicture.h"
+#include "lib/IafWriter.h"
+#include "lib/PngCodec.h"
+#include "lib/SamplePicture.h"
+#include "support/DemoCopy.h"
+#include "support/FrameCheck.h"
+#include "support/GameFolder.h"
+#include "support/HeadlessRun.h"
+#include "support/ScenarioSource.h"
+
+namespace tsumugi::test {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr size_t kRecordBytes = 156243;
+constexpr size_t kMonthOffset = 69120 + 2;  // after the thumbnail and the year
+
+const char kScenario[] = R"(
+        font        0, 24, 400
+        gamestarted 1
+        saveallow   1
+        loadallow   1
+        set         v10, 1234
+        bg          "BG1", 0, 0, 800, 600, 0, 0, v1
+        msgno       1
+        msg         "N0", "一ページ目", "M"
+        set         v11, 77
+        msgno       2
+        msg         "N0", "二ページ目", "M"
+        msgno       3
+        msg         "N0", "三ページ目", "M"
+        stoppoint
+)";
+
+// The background the slots' thumbnails show.
+void WriteBackground(const GameFolder& game) {
+    ArgbImage image = tool::ArgbFromBgra(800, 600, tool::MakeSamplePicture(800, 600, 5));
+    for (uint32_t& p : image.pixels)
+        p |= 0xFF000000u;
+    const auto record = tool::MakeIafRecord(tool::MakeBmpPicture(image, false), PictureNumbers{0, 0, 400, 0},
+                                            tool::PackMethod::Stored);
+    ASSERT_TRUE(record);
+    std::filesystem::create_directories(game.PathOf("CG"));
+    std::ofstream(game.PathOf("CG/BG1.IAF"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(record->data()), static_cast<std::streamsize>(record->size()));
+}
+
+std::unique_ptr<GameFolder> MakeGame() {
+    auto game = std::make_unique<GameFolder>();
+    game->Scenario(AssembleScenario(kScenario));
+    game->Write();
+    WriteBackground(*game);
+    return game;
+}
+
+RunResult RunGame(const GameFolder& game, const std::string& input) {
+    RunOptions options;
+    options.inputScript = input;
+    return RunHeadless(game.Path(), options);
+}
+
+Json ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    return in ? Json::parse(in) : Json();
+}
+
+// Record `slot` of the slot file, empty when the file does not hold it.
+std::vector<uint8_t> SlotRecord(const GameFolder& game, size_t slot) {
+    std::ifstream in(game.PathOf("SAVE/SaveData.SAV"), std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.size() < 200 * kRecordBytes) return {};
+    const size_t header = bytes.size() - 200 * kRecordBytes;
+    const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(header + slot * kRecordBytes);
+    return {first, first + static_cast<std::ptrdiff_t>(kRecordBytes)};
+}
+
+bool AllZero(const std::vector<uint8_t>& record) {
+    return std::all_of(record.begin(), record.end(), [](uint8_t b) { return b == 0; });
+}
+
+// The slot box of the save or load screen's delete button.
+const char kDeleteClick[] = "click 236 64\n";
+
+TEST(SaveLoadScreen, ASlotSavedThroughTheSaveScreenLoadsThroughTheLoadScreenOfANewProcess) {
+    const auto game = MakeGame();
+    const RunResult saving = RunGame(*game,
+                                     "wait idle\n"
+                                     "click 400 300\n"
+                                     "wait idle\n"
+                                     "state at-save.json\n"
+                                     "key F10\n"
+                                     "wait idle\n"
+                                     "state save-screen.json\n"
+                                     "key Down\n"
+                                     "key Return\n"
+                                     "wait idle\n"
+                                     "click 400 300 right\n"
+                                     "wait idle\n"
+                                     "state closed.json\n");
+    ASSERT_EQ(saving.exitCode, 0) << saving.failure;
+    const Json onScreen = ReadJson(game->PathOf("save-screen.json"));
+    ASSERT_FALSE(onScreen.is_null());
+    EXPECT_EQ(onScreen["appState"], 16);
+    EXPECT_EQ(onScreen["screen"]["saveLoad"]["mode"], "save");
+    EXPECT_EQ(onScreen["screen"]["saveLoad"]["page"], 0);
+    EXPECT_EQ(onScreen["screen"]["saveLoad"]["focus"], 0);
+    const auto saves = saving.Events("save");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0]["slot"], 1) << "Down moved to the second slot";
+    EXPECT_EQ(saves[0]["result"], "written");
+    EXPECT_TRUE(AllZero(SlotRecord(*game, 0)));
+    const auto record = SlotRecord(*game, 1);
+    ASSERT_EQ(record.size(), kRecordBytes);
+    EXPECT_NE(record[kMonthOffset], 0) << "slot 1 holds a dated record";
+    const Json closed = ReadJson(game->PathOf("closed.json"));
+    EXPECT_EQ(closed["appState"], 0) << "the right button closed the screen back into the game";
+    EXPECT_TRUE(closed["screen"].is_null());
+
+    const RunResult loading = RunGame(*game,
+                                      "wait idle\n"
+                                      "menu 32822\n"
+                                      "wait idle\n"
+                                      "state load-screen.json\n"
+                                      "key Return\n"
+                                      "wait idle\n"
+                                      "state after-load.json\n"
+                                      "click 400 300\n"
+                                      "wait idle\n"
+                                      "state next-page.json\n");
+    ASSERT_EQ(loading.exitCode, 0) << loading.failure;
+    const Json loadScreen = ReadJson(game->PathOf("load-screen.json"));
+    EXPECT_EQ(loadScreen["appState"], 1);
+    EXPECT_EQ(loadScreen["screen"]["saveLoad"]["mode"], "load");
+    EXPECT_EQ(loadScreen["screen"]["saveLoad"]["focus"], 1) << "loading starts on a slot that holds a save";
+    const auto loads = loading.Events("load");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]["slot"], 1);
+    EXPECT_EQ(loads[0]["result"], "loaded");
+    const Json atSave = ReadJson(game->PathOf("at-save.json"));
+    const Json afterLoad = ReadJson(game->PathOf("after-load.json"));
+    ASSERT_FALSE(afterLoad.is_null());
+    for (const char* key : {"vars", "pc", "callDepth", "currentMessage", "appState"})
+        EXPECT_EQ(afterLoad[key], atSave[key]) << key;
+    EXPECT_EQ(afterLoad["currentMessage"], 2);
+    EXPECT_TRUE(afterLoad["screen"].is_null());
+    EXPECT_EQ(ReadJson(game->PathOf("next-page.json"))["currentMessage"], 3);
+}
+
+// With only a quick save, the load screen opens on the quick-save page and loads it; deleting the only
+// quick save there removes the quick-save file.
+TEST(SaveLoadScreen, TheQuickSavePageLoadsAndDeletesQuickSaves) {
+    const auto game = MakeGame();
+    ASSERT_EQ(RunGame(*game, "wait idle\nclick 400 300\nwait idle\nmenu 32827\nwait idle\n").exitCode, 0);
+    ASSERT_TRUE(std::filesystem::exists(game->PathOf("SAVE/SaveData.QSV")));
+
+    const RunResult loading = RunGame(
+        *game,
+        "wait idle\nmenu 32822\nwait idle\nstate screen.json\nkey Return\nwait idle\nstate after.json\n");
+    ASSERT_EQ(loading.exitCode, 0) << loading.failure;
+    const Json screen = ReadJson(game->PathOf("screen.json"));
+    EXPECT_EQ(screen["screen"]["saveLoad"]["page"], 5);
+    EXPECT_EQ(screen["screen"]["saveLoad"]["slots"][0]["comment"], "クイックセーブ");
+    const auto loads = loading.Events("load");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]["quick"], 0);
+    EXPECT_EQ(loads[0]["result"], "loaded");
+    EXPECT_EQ(ReadJson(game->PathOf("after.json"))["currentMessage"], 2);
+
+    const RunResult deleting = RunGame(
+        *game, std::string("wait idle\nmenu 32822\nwait idle\nanswer yes\n") + kDeleteClick + "wait idle\n");
+    ASSERT_EQ(deleting.exitCode, 0) << deleting.failure;
+    const auto saves = deleting.Events("save");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0]["quick"], 0);
+    EXPECT_EQ(saves[0]["result"], "deleted");
+    EXPECT_FALSE(std::filesystem::exists(game->PathOf("SAVE/SaveData.QSV")));
+}
+
+struct ConfirmCase {
+    const char* name;
+    std::string input;   // run after slot 0 was saved on page 1
+    const char* event;   // the save event's result
+    bool recordKept;     // slot 0 is as it was
+    bool recordEmptied;  // slot 0 is all zero bytes
+};
+
+class SaveLoadConfirm : public ::testing::TestWithParam<ConfirmCase> {};
+
+TEST_P(SaveLoadConfirm, TheAnswerKeepsOrChangesTheSlot) {
+    const ConfirmCase& c = GetParam();
+    const auto game = MakeGame();
+    const RunResult first = RunGame(*game, "wait idle\nmenu 32925\nwait idle\nkey Return\nwait idle\n");
+    ASSERT_EQ(first.exitCode, 0) << first.failure;
+    const auto before = SlotRecord(*game, 0);
+    ASSERT_EQ(before.size(), kRecordBytes);
+    ASSERT_NE(before[kMonthOffset], 0);
+
+    const RunResult run = RunGame(*game, c.input);
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const auto saves = run.Events("save");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0]["result"], c.event);
+    EXPECT_EQ(saves[0]["slot"], 0);
+    const auto after = SlotRecord(*game, 0);
+    EXPECT_EQ(after == before, c.recordKept);
+    EXPECT_EQ(AllZero(after), c.recordEmptied);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveLoadConfirm,
+    ::testing::Values(
+        ConfirmCase{
+            "overwrite_declined",
+            "wait idle\nclick 400 300\nwait idle\nmenu 32925\nwait idle\nanswer no\nkey Return\nwait idle\n",
+            "declined", true, false},
+        ConfirmCase{
+            "overwrite_accepted",
+            "wait idle\nclick 400 300\nwait idle\nmenu 32925\nwait idle\nanswer yes\nkey Return\nwait idle\n",
+            "written", false, false},
+        ConfirmCase{
+            "delete_declined",
+            std::string("wait idle\nmenu 32822\nwait idle\nanswer no\n") + kDeleteClick + "wait idle\n",
+            "declined", true, false},
+        ConfirmCase{
+            "delete_accepted",
+            std::string("wait idle\nmenu 32822\nwait idle\nanswer yes\n") + kDeleteClick + "wait idle\n",
+            "deleted", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OddFileCase {
+    const char* name;
+    bool foreign;        // another game's file, else this game's header over a torn record
+    const char* answer;  // to the question that comes first (a foreign file's)
+    bool screenOpens;
+    bool movedAside;  // the file went to SaveData_000.SAV
+};
+
+class SaveLoadOddFile : public ::testing::TestWithParam<OddFileCase> {};
+
+// A slot file that is not this game's is moved aside only when the player agrees, and the screen then
+// opens on a new file; a damaged one is refused with the game's message; neither is ever written over.
+TEST_P(SaveLoadOddFile, IsMovedAsideOnlyWhenAskedOrRefused) {
+    const OddFileCase& c = GetParam();
+    const auto game = MakeGame();
+    ASSERT_EQ(RunGame(*game, "wait idle\nmenu 32925\nwait idle\nkey Return\nwait idle\n").exitCode, 0);
+    std::ifstream in(game->PathOf("SAVE/SaveData.SAV"), std::ios::binary);
+    const std::string good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string header = good.substr(0, good.size() - 200 * kRecordBytes);
+    const std::string odd = c.foreign ? std::string("ANOTHER GAME") + std::string(300, 'x') : header + "torn";
+    ASSERT_TRUE(game->WriteFile("SAVE/SaveData.SAV", odd));
+
+    const RunResult run = RunGame(
+        *game, std::string("wait idle\nanswer ") + c.answer + "\nmenu 32925\nwait idle\nstate s.json\n");
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const Json state = ReadJson(game->PathOf("s.json"));
+    EXPECT_EQ(state["appState"], c.screenOpens ? 16 : 0);
+    EXPECT_FALSE(run.Events("msgbox").empty()) << "the game asked or said why";
+    EXPECT_EQ(std::filesystem::exists(game->PathOf("SAVE/SaveData_000.SAV")), c.movedAside);
+    if (c.movedAside) {
+        EXPECT_EQ(game->ReadFile("SAVE/SaveData_000.SAV"), odd);
+        EXPECT_FALSE(std::filesystem::exists(game->PathOf("SAVE/SaveData.SAV")));
+    } else {
+        EXPECT_EQ(game->ReadFile("SAVE/SaveData.SAV"), odd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveLoadOddFile,
+                         ::testing::Values(OddFileCase{"foreign_moved_aside", true, "yes", true, true},
+                                           OddFileCase{"foreign_kept", true, "no", false, false},
+                                           OddFileCase{"damaged_refused", false, "ok", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Deleting the last save on the load screen says that nothing is left to load and closes the screen.
+TEST(SaveLoadScreen, DeletingTheLastSaveClosesTheLoadScreenWithTheGamesMessage) {
+    const auto game = MakeGame();
+    ASSERT_EQ(RunGame(*game, "wait idle\nmenu 32925\nwait idle\nkey Return\nwait idle\n").exitCode, 0);
+    const RunResult run = RunGame(*game, std::string("wait idle\nmenu 32822\nwait idle\nanswer yes\n") +
+                                             kDeleteClick + "wait idle\nstate after.json\n");
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const auto boxes = run.Events("msgbox");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back()["text"].get<std::string>().find("ロード画面を終了"), std::string::npos);
+    const Json after = ReadJson(game->PathOf("after.json"));
+    EXPECT_EQ(after["appState"], 0);
+    EXPECT_TRUE(after["screen"].is_null());
+}
+
+// The save screen with a used slot (its date fixed in the file) and the others empty, the first
+// selected, compared with its stored reference: the slot's thumbnail of the scene, its number and date
+// line in the selected colour, the empty slots' placeholders.
+TEST(SaveLoadScreen, TheSaveScreenFrameMatchesItsReference) {
+    const auto game = MakeGame();
+    ASSERT_EQ(RunGame(*game, "wait idle\nmenu 32925\nwait idle\nkey Return\nwait idle\n").exitCode, 0);
+    // 2008-03-07 09:05 as the record's year, month, day, hour and minute (16 bits each).
+    {
+        std::fstream file(game->PathOf("SAVE/SaveData.SAV"), std::ios::binary | std::ios::in | std::ios::out);
+        file.seekg(0, std::ios::end);
+        const auto size = static_cast<size_t>(file.tellg());
+        ASSERT_EQ(size % kRecordBytes, size - 200 * kRecordBytes);
+        const char date[] = {
+            static_cast<char>(2008 & 0xFF), static_cast<char>(2008 >> 8), 3, 0, 7, 0, 9, 0, 5, 0};
+        file.seekp(static_cast<std::streamoff>(size - 200 * kRecordBytes + kMonthOffset - 2));
+        file.write(date, sizeof date);
+    }
+    const RunResult run =
+        RunGame(*game, "wait idle\nmenu 32925\nwait idle\nframe screen.png\nstate screen.json\n");
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    std::ifstream in(game->PathOf("screen.png"), std::ios::binary);
+    const std::vector<uint8_t> png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string error;
+    const auto frame = tool::ReadPng(png, error);
+    ASSERT_TRUE(frame) << error;
+    const std::vector<uint32_t>& pixels = frame->pixels;
+    const int height = frame->height;
+    ASSERT_EQ(frame->width, 800);
+    ASSERT_EQ(height, 600 + kMenuBarHeight);
+    EXPECT_EQ(CheckFrame("save-screen", pixels, 800, height, "90a1114a370313f2"), "");
+    const Json state = ReadJson(game->PathOf("screen.json"));
+    EXPECT_EQ(state["screen"]["saveLoad"]["slots"][0]["line"], "              3/ 7 09:05");
+    EXPECT_EQ(state["screen"]["saveLoad"]["slots"][1]["line"], "             --/-- --:--");
+    EXPECT_EQ(state["screen"]["saveLoad"]["slots"][9]["number"], "10");
+}
+
+#ifdef TSUMUGI_DEMO_DIR
+std::string ScriptText(const std::string& name) {
+    std::ifstream in(std::string(TSUMUGI_TEST_SOURCE_DIR) + "/e2e/scripts/" + name);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The demo: a save in a slot through the save screen on page 2, the game closed, started again, and
+// "continue" on the title menu: the load screen opens on that save and Return loads it.
+TEST(SaveLoadScreen, TheDemosContinueLoadsTheSaveMadeThroughTheSaveScreen) {
+    DemoCopy game(TSUMUGI_DEMO_DIR);
+    RunOptions saving;
+    saving.inputScript = ScriptText("demo-slotsave.txt");
+    const RunResult first = RunHeadless(game.Path(), saving);
+    ASSERT_EQ(first.exitCode, 0) << first.failure;
+    const auto saves = first.Events("save");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0]["result"], "written");
+
+    RunOptions loading;
+    loading.inputScript = ScriptText("demo-continue.txt");
+    const RunResult second = RunHeadless(game.Path(), loading);
+    ASSERT_EQ(second.exitCode, 0) << second.failure;
+    const Json loadScreen = ReadJson(game.PathOf("demo-load-screen.json"));
+    EXPECT_EQ(loadScreen["screen"]["saveLoad"]["mode"], "load");
+    EXPECT_EQ(loadScreen["screen"]["saveLoad"]["record"], saves[0]["slot"]);
+    const auto loads = second.Events("load");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]["result"], "loaded");
+    const Json atSave = ReadJson(game.PathOf("demo-at-slot-save.json"));
+    const Json afterLoad = ReadJson(game.PathOf("demo-after-slot-load.json"));
+    ASSERT_FALSE(atSave.is_null());
+    for (const char* key : {"vars", "pc", "callDepth", "pendingOpcode", "currentMessage", "appState"})
+        EXPECT_EQ(afterLoad[key], atSave[key]) << key;
+    EXPECT_EQ(afterLoad["message"]["pageText"], atSave["message"]["pageText"]);
+    const Json next = ReadJson(game.PathOf("demo-after-slot-next.json"));
+    EXPECT_EQ(next["currentMessage"], atSave["currentMessage"].get<int>() + 1);
+}
+#endif  // TSUMUGI_DEMO_DIR
+
+}  // namespace
+}  // namespace tsumugi::test

@@ -182,16 +182,36 @@ TEST_F(GameRecord, RecordsThatDoNotFitTheScenarioAreRefused) {
 TEST_F(GameRecord, FieldsTheEngineDoesNotKeepPassThroughUnchanged) {
     g_Pc = 10;
     auto loaded = BuildGameRecord({2026, 1, 1, 0, 0}, "", {});
-    // Scene title, second position, the opaque blocks and the battle's fields.
-    for (const size_t offset : {69158u, 71880u, 72364u, 145783u, 155847u, 156242u})
+    // Scene title, second position and the opaque blocks.
+    for (const size_t offset : {69158u, 71880u, 72364u, 145783u})
         loaded[offset] = 0xA5;
     RestoreGameRecord(loaded);
     const auto saved = BuildGameRecord({2026, 1, 1, 0, 0}, "", {});
-    for (const size_t offset : {69158u, 71880u, 72364u, 145783u, 155847u, 156242u})
+    for (const size_t offset : {69158u, 71880u, 72364u, 145783u})
         EXPECT_EQ(saved[offset], 0xA5) << offset;
     ResetGameRecord();
     const auto fresh = BuildGameRecord({2026, 1, 1, 0, 0}, "", {});
-    EXPECT_EQ(fresh[155847], 0);
+    EXPECT_EQ(fresh[69158], 0);
+}
+
+// The battle's statistics (from 155847) and damage table (from 156207) come back through the battle; a
+// negative damage value refuses the whole record before anything changes.
+TEST_F(GameRecord, BattleFieldsComeBackThroughTheBattleAndANegativeDamageIsRefused) {
+    g_Pc = 10;
+    auto loaded = BuildGameRecord({2026, 1, 1, 0, 0}, "", {});
+    loaded[155847] = 0xA5;
+    loaded[156207 + 4] = 7;
+    std::string problem;
+    ASSERT_TRUE(CheckGameRecord(loaded, problem)) << problem;
+    RestoreGameRecord(loaded);
+    const auto saved = BuildGameRecord({2026, 1, 1, 0, 0}, "", {});
+    EXPECT_EQ(saved[155847], 0xA5);
+    EXPECT_EQ(saved[156207 + 4], 7);
+
+    auto bad = loaded;
+    bad[156242] = 0x80;  // the last damage value's top byte: negative
+    EXPECT_FALSE(CheckGameRecord(bad, problem));
+    EXPECT_NE(problem.find("battle"), std::string::npos) << problem;
 }
 
 }  // namespace

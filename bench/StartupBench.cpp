@@ -1,7 +1,7 @@
 // Start-up: the whole headless process from exec to the demo's first wait for the player (its title
-// menu) and exit, beside starting and ending a process that does nothing (the floor any program
-// pays); and the engine's own start-up inside this process, from RunEngine to the same point.
-// `peak_kib` is the engine process's peak resident memory.
+// menu; the opening movie is switched off, as NOMOVIE does) and exit, beside starting and ending a
+// process that does nothing (the floor any program pays); and the engine's own start-up inside this
+// process, from RunEngine to the same point.  `peak_kib` is the engine process's peak resident memory.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,14 @@ const fs::path& Game() {
         fs::remove_all(d);
         fs::copy(TSUMUGI_DEMO_DIR, d, fs::copy_options::recursive);
         std::ofstream(d / "first.txt") << "wait idle\n";
+        // The opening movie is played, not started up: NOMOVIE passes over it to the title menu.
+        std::ifstream in(d / "DDEMO", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        in.close();
+        std::string settings = text.str();
+        if (const auto at = settings.find("NOMOVIE=0"); at != std::string::npos) settings[at + 8] = '1';
+        std::ofstream(d / "DDEMO", std::ios::binary) << settings;
         std::atexit([] { fs::remove_all(Game()); });
         return d;
     }();

@@ -12,6 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "movie/AvHandles.h"
 #include "platform/AudioOutput.h"
 
 namespace tsumugi {
@@ -26,34 +27,12 @@ constexpr int64_t kDefaultFrameMs = 40;
 // The longest a frame may stay before the next: a later timestamp is taken for damage.
 constexpr int64_t kMaxFrameGapMs = 60 * 1000;
 
-std::string AvError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-struct FormatCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameCloser {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketCloser {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct SwsCloser {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-struct SwrCloser {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
-using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
-using FramePtr = std::unique_ptr<AVFrame, FrameCloser>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
+using av::CodecPtr;
+using av::FormatPtr;
+using av::FramePtr;
+using av::PacketPtr;
+using av::SwrCloser;
+using av::SwsCloser;
 
 FormatPtr OpenContainer(const std::string& path, std::string& error) {
     // A damaged file is reported once by the engine; FFmpeg's own lines would only repeat it on stderr.
@@ -67,13 +46,13 @@ FormatPtr OpenContainer(const std::string& path, std::string& error) {
     const int r = avformat_open_input(&raw, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (r < 0) {
-        error = "cannot be opened as a movie: " + AvError(r);
+        error = "cannot be opened as a movie: " + av::ErrorText(r);
         return nullptr;
     }
     FormatPtr format(raw);
     const int info = avformat_find_stream_info(format.get(), nullptr);
     if (info < 0) {
-        error = "its streams cannot be read: " + AvError(info);
+        error = "its streams cannot be read: " + av::ErrorText(info);
         return nullptr;
     }
     return format;

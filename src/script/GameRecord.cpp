@@ -54,7 +54,7 @@ class RecordWriter {
     void PutBytes(SaveField f, const void* data, size_t size) const {
         auto field = Field(f);
         std::fill(field.begin(), field.end(), 0);
-        std::memcpy(field.data(), data, std::min(size, field.size()));
+        if (size != 0) std::memcpy(field.data(), data, std::min(size, field.size()));
     }
     // Text cut to leave a NUL at the field's end, never in the middle of a two-byte character.
     void PutText(SaveField f, std::string_view text) const {
@@ -66,7 +66,7 @@ class RecordWriter {
             if (n + width > field.size() - 1 || n + width > text.size()) break;
             n += width;
         }
-        std::memcpy(field.data(), text.data(), n);
+        if (n != 0) std::memcpy(field.data(), text.data(), n);
     }
 
   private:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/DemoScripts.h"
 #include "lib/PngCodec.h"
 #include "support/DemoCopy.h"
 #include "support/FrameCheck.h"
@@ -20,10 +21,6 @@
 
 namespace tsumugi::test {
 namespace {
-
-std::string Script(const std::string& name) {
-    return ReadWholeFile(std::string(TSUMUGI_TEST_SOURCE_DIR) + "/e2e/scripts/" + name);
-}
 
 // The message numbers of the pages, in order.
 std::vector<int> PageMessages(const RunResult& run) {
@@ -50,7 +47,7 @@ TEST_P(DemoDuel, EndsWithItsResultAndItsOwnScenes) {
     const DuelCase& c = GetParam();
     DemoCopy game(TSUMUGI_DEMO_DIR);
     RunOptions options;
-    options.inputScript = Script(c.script);
+    options.inputScript = DemoScript(c.script);
     const RunResult run = RunHeadless(game.Path(), options);
     ASSERT_EQ(run.exitCode, 0) << run.failure;
     EXPECT_EQ(run.ExitReason(), "normal end");
@@ -94,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DemoDuel, TheActionPanelFrameMatchesItsReference) {
     DemoCopy game(TSUMUGI_DEMO_DIR);
     RunOptions options;
-    options.inputScript = Script("demo-battle-win.txt");
+    options.inputScript = DemoScript("demo-battle-win.txt");
     const RunResult run = RunHeadless(game.Path(), options);
     ASSERT_EQ(run.exitCode, 0) << run.failure;
     // The panel over the riverside: both hints unknown (dashes), the pairs' row, the four actions and,

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/Settings.h"
+#include "e2e/DemoScripts.h"
 #include "lib/PngCodec.h"
 #include "support/DemoCopy.h"
 #include "support/FrameCheck.h"
@@ -33,10 +34,6 @@
 
 namespace tsumugi::test {
 namespace {
-
-std::string Script(const std::string& name) {
-    return ReadWholeFile(std::string(TSUMUGI_TEST_SOURCE_DIR) + "/e2e/scripts/" + name);
-}
 
 // The run as a list of steps: "bg NAME" whenever the background (shown or incoming) changes, and
 // "page N" for every page end, N being the message number of the page.
@@ -127,7 +124,7 @@ TEST_P(DemoPlayThrough, RunsFromStartToEndThroughEveryScene) {
     DemoCopy game(TSUMUGI_DEMO_DIR);
     if (c.readUnread) game.Setting(OptionKey::MIDOKU, 1);
     RunOptions options;
-    options.inputScript = Script(c.script);
+    options.inputScript = DemoScript(c.script);
     const RunResult run = RunHeadless(game.Path(), options);
 
     ASSERT_EQ(run.exitCode, 0) << run.failure;
@@ -172,12 +169,12 @@ INSTANTIATE_TEST_SUITE_P(Demo, DemoPlayThrough,
 TEST(DemoPlayThrough, SkipModeDropsTheTransitionsThatNormalModeAnimates) {
     DemoCopy normalGame(TSUMUGI_DEMO_DIR);
     RunOptions normal;
-    normal.inputScript = Script("demo-normal.txt");
+    normal.inputScript = DemoScript("demo-normal.txt");
     const RunResult played = RunHeadless(normalGame.Path(), normal);
     DemoCopy skipGame(TSUMUGI_DEMO_DIR);
     skipGame.Setting(OptionKey::MIDOKU, 1);
     RunOptions skip;
-    skip.inputScript = Script("demo-skip.txt");
+    skip.inputScript = DemoScript("demo-skip.txt");
     const RunResult skipped = RunHeadless(skipGame.Path(), skip);
     ASSERT_EQ(played.exitCode, 0) << played.failure;
     ASSERT_EQ(skipped.exitCode, 0) << skipped.failure;
@@ -283,7 +280,7 @@ struct FrameCase {
 TEST(DemoPlayThrough, FramesAtChosenPagesMatchTheirReferences) {
     DemoCopy game(TSUMUGI_DEMO_DIR);
     RunOptions options;
-    options.inputScript = Script("demo-normal.txt");
+    options.inputScript = DemoScript("demo-normal.txt");
     const RunResult run = RunHeadless(game.Path(), options);
     ASSERT_EQ(run.exitCode, 0) << run.failure;
     const FrameCase frames[] = {

@@ -180,6 +180,10 @@ TEST(EndingRoll, AClickOrAMissingPictureEndsTheRollAndTheGameGoesOn) {
         EXPECT_EQ(state["vars"][1], 7) << "the scenario goes on after the roll";
         EXPECT_EQ(state["roll"]["running"], false);
         EXPECT_EQ(state["roll"]["endingSeen"], true);
+        bool written = false;
+        for (const auto& e : run.Events("flags"))
+            written = written || (e["file"] == "f_data.flg" && e["op"] == "written");
+        EXPECT_TRUE(written) << "the ending seen reaches the data-flag file";
     }
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/Menu.h"
+#include "e2e/DemoScripts.h"
 #include "gfx/ArgbImage.h"
 #include "lib/BmpPicture.h"
 #include "lib/IafWriter.h"
@@ -342,17 +343,12 @@ TEST(SaveLoadScreen, TheSaveScreenFrameMatchesItsReference) {
 }
 
 #ifdef TSUMUGI_DEMO_DIR
-std::string ScriptText(const std::string& name) {
-    std::ifstream in(std::string(TSUMUGI_TEST_SOURCE_DIR) + "/e2e/scripts/" + name);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The demo: a save in a slot through the save screen on page 2, the game closed, started again, and
 // "continue" on the title menu: the load screen opens on that save and Return loads it.
 TEST(SaveLoadScreen, TheDemosContinueLoadsTheSaveMadeThroughTheSaveScreen) {
     DemoCopy game(TSUMUGI_DEMO_DIR);
     RunOptions saving;
-    saving.inputScript = ScriptText("demo-slotsave.txt");
+    saving.inputScript = DemoScript("demo-slotsave.txt");
     const RunResult first = RunHeadless(game.Path(), saving);
     ASSERT_EQ(first.exitCode, 0) << first.failure;
     const auto saves = first.Events("save");
@@ -360,7 +356,7 @@ TEST(SaveLoadScreen, TheDemosContinueLoadsTheSaveMadeThroughTheSaveScreen) {
     EXPECT_EQ(saves[0]["result"], "written");
 
     RunOptions loading;
-    loading.inputScript = ScriptText("demo-continue.txt");
+    loading.inputScript = DemoScript("demo-continue.txt");
     const RunResult second = RunHeadless(game.Path(), loading);
     ASSERT_EQ(second.exitCode, 0) << second.failure;
     const Json loadScreen = ReadJson(game.PathOf("demo-load-screen.json"));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/DemoScripts.h"
 #include "gfx/ArgbImage.h"
 #include "lib/BmpPicture.h"
 #include "lib/IafWriter.h"
@@ -281,16 +282,11 @@ TEST(SaveLoad, TheScreenshotCommandWritesTheSceneAsABmpFile) {
 }
 
 #ifdef TSUMUGI_DEMO_DIR
-std::string ScriptText(const std::string& name) {
-    std::ifstream in(std::string(TSUMUGI_TEST_SOURCE_DIR) + "/e2e/scripts/" + name);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The demo: a quick save on page 2, the game closed, started again and quick loaded from page 1.
 TEST(SaveLoad, TheDemoContinuesFromAQuickSaveAfterARestart) {
     DemoCopy game(TSUMUGI_DEMO_DIR);
     RunOptions saving;
-    saving.inputScript = ScriptText("demo-quicksave.txt");
+    saving.inputScript = DemoScript("demo-quicksave.txt");
     const RunResult first = RunHeadless(game.Path(), saving);
     ASSERT_EQ(first.exitCode, 0) << first.failure;
     const auto saves = first.Events("save");
@@ -298,7 +294,7 @@ TEST(SaveLoad, TheDemoContinuesFromAQuickSaveAfterARestart) {
     EXPECT_EQ(saves[0]["result"], "written");
 
     RunOptions loading;
-    loading.inputScript = ScriptText("demo-quickload.txt");
+    loading.inputScript = DemoScript("demo-quickload.txt");
     const RunResult second = RunHeadless(game.Path(), loading);
     ASSERT_EQ(second.exitCode, 0) << second.failure;
     const auto loads = second.Events("load");

@@ -13,35 +13,19 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "movie/AvHandles.h"
+
 namespace tsumugi::tool {
 namespace {
 
 constexpr int kSoundRate = 44100;
 constexpr double kLongestShotSeconds = 600.0;
 
-std::string AvError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameCloser {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketCloser {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct SwsCloser {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-struct SwrCloser {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
-using FramePtr = std::unique_ptr<AVFrame, FrameCloser>;
+using av::CodecPtr;
+using av::FramePtr;
+using av::PacketCloser;
+using av::SwrCloser;
+using av::SwsCloser;
 
 // The output file and its muxer; the file is removed again unless Finish succeeded.
 struct Output {
@@ -62,7 +46,7 @@ bool Encode(AVCodecContext* codec, AVStream* stream, AVFormatContext* format, AV
             std::string& error) {
     int r = avcodec_send_frame(codec, frame);
     if (r < 0) {
-        error = "the encoder refused a frame: " + AvError(r);
+        error = "the encoder refused a frame: " + av::ErrorText(r);
         return false;
     }
     std::unique_ptr<AVPacket, PacketCloser> packet(av_packet_alloc());
@@ -70,14 +54,14 @@ bool Encode(AVCodecContext* codec, AVStream* stream, AVFormatContext* format, AV
         r = avcodec_receive_packet(codec, packet.get());
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
         if (r < 0) {
-            error = "encoding failed: " + AvError(r);
+            error = "encoding failed: " + av::ErrorText(r);
             return false;
         }
         av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
         r = av_interleaved_write_frame(format, packet.get());
         if (r < 0) {
-            error = "the movie cannot be written: " + AvError(r);
+            error = "the movie cannot be written: " + av::ErrorText(r);
             return false;
         }
     }
@@ -158,7 +142,7 @@ CodecPtr OpenEncoder(AVCodecID id, AVFormatContext* format, AVStream*& stream, s
     if (format->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int r = avcodec_open2(context.get(), codec, nullptr);
     if (r < 0 || avcodec_parameters_from_context(stream->codecpar, context.get()) < 0) {
-        error = std::string("the ") + codec->name + " encoder does not open: " + AvError(r);
+        error = std::string("the ") + codec->name + " encoder does not open: " + av::ErrorText(r);
         return nullptr;
     }
     stream->time_base = context->time_base;
@@ -291,13 +275,13 @@ bool WriteMovie(const std::string& path, const MovieRecipe& recipe, std::string&
     }
     int r = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (r < 0) {
-        error = path + ": " + AvError(r);
+        error = path + ": " + av::ErrorText(r);
         return false;
     }
     output.path = path;
     r = avformat_write_header(format, nullptr);
     if (r < 0) {
-        error = "the movie header cannot be written: " + AvError(r);
+        error = "the movie header cannot be written: " + av::ErrorText(r);
         return false;
     }
 
@@ -351,12 +335,12 @@ bool WriteMovie(const std::string& path, const MovieRecipe& recipe, std::string&
     if (sound && !Encode(sound.get(), soundStream, format, nullptr, error)) return false;
     r = av_write_trailer(format);
     if (r < 0) {
-        error = "the movie cannot be finished: " + AvError(r);
+        error = "the movie cannot be finished: " + av::ErrorText(r);
         return false;
     }
     r = avio_closep(&format->pb);
     if (r < 0) {
-        error = path + ": " + AvError(r);
+        error = path + ": " + av::ErrorText(r);
         return false;
     }
     output.finished = true;

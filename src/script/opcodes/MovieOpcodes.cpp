@@ -14,6 +14,7 @@
 #include "movie/CreditLines.h"
 #include "movie/EndingRoll.h"
 #include "movie/MoviePlayer.h"
+#include "save/FlagStore.h"
 #include "save/GlobalFlags.h"
 #include "script/CommandAvailability.h"
 #include "script/OpcodeDispatch.h"
@@ -95,8 +96,8 @@ OpcodeResult EndingRollOp(const Instruction& ins) {
     PlayEndingRoll(plan);
 
     SetAppState(0);
-    // The flag file that keeps it across runs is written by the flag-file unit.
-    SetGlobalFlag(kGlobalFlagEndingSeen);
+    // Newly seen, it is written to the data-flag file at once, as the scenario's own flags are.
+    if (SetGlobalFlag(kGlobalFlagEndingSeen)) SaveDataFlags();
     UpdateMenus();
     if (g_Renderer) ShowBlack();
     return OpcodeResult::Continue;

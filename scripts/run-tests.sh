@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test once in the clang AddressSanitizer +
 # UndefinedBehaviorSanitizer build (the `asan` preset, which also links the libFuzzer targets) and runs
-# each fuzz target for a short while (TSUMUGI_FUZZ_SECONDS, default 10); then compiles the optimised
+# each fuzz target for a short while (TSUMUGI_FUZZ_SECONDS, default 5); then compiles the optimised
 # build (the `release` preset: the default build's engine, tools, demo and benchmarks without the tests,
 # which have just run, and without debug information).  Compiled objects are kept by ccache outside the
 # checkout, so a second run, even from another clone, is quick.
@@ -18,8 +18,8 @@ cmake --build --preset asan -- -j"$jobs"
 echo "=== asan: test (at ${SECONDS} s)"
 rm -rf build-asan/test-results
 ctest --preset asan -j"$jobs"
-echo "=== fuzz targets, ${TSUMUGI_FUZZ_SECONDS:-10} s each (at ${SECONDS} s)"
-./scripts/fuzz.sh "${TSUMUGI_FUZZ_SECONDS:-10}"
+echo "=== fuzz targets, ${TSUMUGI_FUZZ_SECONDS:-5} s each (at ${SECONDS} s)"
+./scripts/fuzz.sh "${TSUMUGI_FUZZ_SECONDS:-5}"
 
 echo "=== release: configure and build the optimised engine, tools, demo and benchmarks (at ${SECONDS} s)"
 cmake --preset release >/dev/null

@@ -16,7 +16,6 @@
 namespace tsumugi {
 namespace {
 
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 constexpr int kTextHeight = 14;
 constexpr int kTextWeight = 600;
 constexpr uint32_t kTextColour = 0xFFFFFF;

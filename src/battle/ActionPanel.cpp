@@ -38,7 +38,6 @@ constexpr int32_t kLinesX = kButtonX;
 constexpr int32_t kLinesY = kButtonTop + 3 * kButtonStep + kButtonHeight + 16;
 constexpr int kLineHeight = 24;
 constexpr int kLineWeight = 900;
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
 std::unique_ptr<ActionPanel> g_Panel;
 

@@ -18,7 +18,6 @@ constexpr int32_t kBaseX = 16;
 constexpr int32_t kBaseY = 44;
 constexpr int32_t kBarX = 28;
 constexpr int32_t kBarY = 52;
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
 std::unique_ptr<HitPointGauge> g_Gauge;
 

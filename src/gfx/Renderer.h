@@ -53,6 +53,8 @@ extern Overlay* g_PopupPanel;  // raised by the question operations of the inter
 extern Overlay* g_StatusObject;
 
 constexpr int kLayerCount = 8;
+// Vertex colour that draws a texture as it is.
+inline constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 constexpr int kThumbnailBufferBytes = 138240;
 constexpr size_t kWipeBufferBytes = 4194304;
 

@@ -32,7 +32,7 @@ constexpr int kPanelStep = 300;
 constexpr int kTicksPerLine = 20;
 constexpr int kFadeSteps = 16;
 // The longest the loop sleeps before it looks at the clock and the queue again.
-constexpr uint32_t kLongestWaitMs = 50;
+constexpr uint32_t kLongestRollWaitMs = 50;
 
 enum PictureState : int { FadingIn = 0, FadingOut = 1, Reading = 2, Unpacking = 3, Loading = 4, Over = 5 };
 
@@ -191,7 +191,7 @@ class Roll {
             if (m_cue < static_cast<int>(m_plan.cues.size()))
                 next = std::min<int64_t>(next, m_plan.cues[m_cue].timeMs);
             const int64_t wait =
-                std::clamp<int64_t>(next - static_cast<int64_t>(sys.TimeMs() - m_t0), 0, kLongestWaitMs);
+                std::clamp<int64_t>(next - static_cast<int64_t>(sys.TimeMs() - m_t0), 0, kLongestRollWaitMs);
             if (wait > 0) sys.WaitForMessage(static_cast<uint32_t>(wait));
         }
         return "cut short";

@@ -36,7 +36,7 @@ void ResetMoviePlayer() {
 namespace {
 
 // The longest the loop sleeps between two looks at the clock and the queue.
-constexpr uint32_t kLongestWaitMs = 100;
+constexpr uint32_t kLongestMovieWaitMs = 100;
 // How far the sound may fall behind the clock before the clock times the picture alone.
 constexpr int64_t kStalledSoundMs = 1000;
 
@@ -178,7 +178,7 @@ void PlayMovie(std::string_view name, int skipOperand) {
         }
         const int64_t until = haveNext ? next.ptsMs : videoEnd;
         sys.WaitForMessage(
-            static_cast<uint32_t>(std::clamp<int64_t>(until - clock.Now(), 1, kLongestWaitMs)));
+            static_cast<uint32_t>(std::clamp<int64_t>(until - clock.Now(), 1, kLongestMovieWaitMs)));
     }
     if (mixer) mixer->Stop(kMovieChannel);
     g_MovieSkipState = 0;

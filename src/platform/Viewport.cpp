@@ -5,6 +5,13 @@
 #include <limits>
 
 namespace tsumugi::platform {
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
 namespace {
 
 // Sizes above this are nonsense for a window, a screen or a frame; rejecting them keeps every product of
@@ -18,13 +25,6 @@ bool ValidExtent(int v) {
     return v > 0 && v <= kMaxExtent;
 }
 
-// Division rounding toward negative infinity, so that points left of or above the frame map to
-// negative coordinates instead of collapsing onto 0.
-int64_t FloorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
 
 int64_t CeilDiv(int64_t a, int64_t b) {
     return -FloorDiv(-a, b);

@@ -9,9 +9,14 @@
 // scaling in force.  Both back-ends use them so that a point means the same thing whichever one runs.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 namespace tsumugi::platform {
+
+// Division rounding toward negative infinity, so that points left of or above the frame map to
+// negative coordinates instead of collapsing onto 0.
+int64_t FloorDiv(int64_t a, int64_t b);
 
 struct ViewportRect {
     int x = 0;

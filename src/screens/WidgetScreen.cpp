@@ -18,7 +18,6 @@
 namespace tsumugi {
 namespace {
 
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 // A disabled button is its normal face at half brightness.
 constexpr uint32_t kDisabledColour = 0xFF808080u;
 constexpr uint32_t kHighlightedText = 0xFFFFE060u;

@@ -28,7 +28,6 @@ namespace {
 constexpr uint64_t kMaxScenarioSize = 256ull << 20;
 
 // A call target of −1 pushes the return position without jumping.
-constexpr uint32_t kCallWithoutJump = 0xFFFFFFFF;
 
 // The instruction being run, for stop messages and for putting g_Pc back on a fault.
 uint32_t g_InstructionStart = 0;

@@ -12,6 +12,9 @@
 
 namespace tsumugi {
 
+// The target of a call record that returns without jumping.
+inline constexpr uint32_t kCallWithoutJump = 0xFFFFFFFF;
+
 // The engine defaults run once by start-up: clock and desktop records, machine state, the scenario
 // image, the options this step parses, the random pool.  False when the scenario file could not be
 // opened (its message has been shown and the program is ending).

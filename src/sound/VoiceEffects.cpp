@@ -24,7 +24,7 @@ int32_t g_VseNextNumber = 0, g_VseNextLoops = 0, g_VseNextDuration = 0;
 
 namespace {
 
-constexpr int32_t kLowestVolume = -3000;
+constexpr int32_t kLowestEffectVolume = -3000;
 int32_t g_TransitionStart = 0;
 int32_t g_TransitionLast = 1;
 bool g_VseStopping = false;  // the notice of a stopped voice effect is not its end
@@ -49,11 +49,11 @@ void ClearSteps() {
     g_VseFadeCount = 0;
 }
 
-void ClearPending() {
+void ClearPendingEffectFade() {
     g_VseNextNumber = g_VseNextLoops = g_VseNextDuration = 0;
 }
 
-void StartTimedFade(int32_t state, int32_t duration) {
+void StartEffectFade(int32_t state, int32_t duration) {
     g_VseFadeSteps = duration * 100 / 50;
     g_VseFadeTarget = VoiceEffectVolume();
     g_VseFadeNextTick = platform::Sys().TimeMs() + 50;
@@ -62,16 +62,16 @@ void StartTimedFade(int32_t state, int32_t duration) {
     ArmSoundTimer();
 }
 
-int32_t TimedFadeVolume() {
+int32_t EffectFadeVolume() {
     if (g_VseFadeState == -2)
         return g_VseFadeSteps == 0 ? g_VseFadeTarget
                                    : VolumeScale(g_VseFadeTarget, g_VseFadeCount * 100 / g_VseFadeSteps);
     return g_VseFadeSteps == 0
-               ? kLowestVolume
+               ? kLowestEffectVolume
                : VolumeScale(g_VseFadeTarget, (g_VseFadeSteps - g_VseFadeCount) * 100 / g_VseFadeSteps);
 }
 
-void QuickSteps(int32_t target, std::initializer_list<int32_t> percents) {
+void QuickEffectSteps(int32_t target, std::initializer_list<int32_t> percents) {
     for (int32_t p : percents)
         SetVseVolume(VolumeScale(target, p));
 }
@@ -142,16 +142,16 @@ void PlayVse(int32_t number, int32_t loops) {
 
 void FadeInVse(int32_t number, int32_t loops, int32_t, int32_t duration) {
     const int32_t kept = Option(OptionKey::VOLUMEVSE);
-    SetOptionValue(OptionKey::VOLUMEVSE, kLowestVolume);
+    SetOptionValue(OptionKey::VOLUMEVSE, kLowestEffectVolume);
     if (g_VseCurrent != 0 && g_VseCurrent != number) PlayVse(0, 0);
     PlayVse(number, loops);
     SetOptionValue(OptionKey::VOLUMEVSE, kept);
     TraceVse("fade", {{"kind", "in"}, {"number", number}, {"duration", duration}});
     if (duration * 100 / 50 >= 4 || !SoundMixer()) {
-        StartTimedFade(-2, duration);
+        StartEffectFade(-2, duration);
         return;
     }
-    QuickSteps(VoiceEffectVolume(), {0, 25, 50, 75, 100});
+    QuickEffectSteps(VoiceEffectVolume(), {0, 25, 50, 75, 100});
 }
 
 void FadeOutVse(int32_t duration) {
@@ -162,11 +162,11 @@ void FadeOutVse(int32_t duration) {
         return;
     }
     if (duration * 100 / 50 < 4 && SoundMixer()) {
-        QuickSteps(VoiceEffectVolume(), {100, 75, 50, 25, 0});
+        QuickEffectSteps(VoiceEffectVolume(), {100, 75, 50, 25, 0});
         PlayVse(0, 0);
         return;
     }
-    StartTimedFade(-1, duration);
+    StartEffectFade(-1, duration);
 }
 
 void CrossFadeVse(int32_t number, int32_t loops, int32_t wait, int32_t outDuration, int32_t inDuration) {
@@ -178,17 +178,17 @@ void CrossFadeVse(int32_t number, int32_t loops, int32_t wait, int32_t outDurati
         return;
     }
     if (IsVoicePlaying()) {
-        ClearPending();
+        ClearPendingEffectFade();
         PlayVse(number, loops);
         return;
     }
     if (g_VseRequestedLoops != 0) {
         TraceVse("fade",
                  {{"kind", "cross"}, {"number", g_VseCurrent}, {"next", number}, {"duration", outDuration}});
-        StartTimedFade(-5, outDuration);
+        StartEffectFade(-5, outDuration);
         return;
     }
-    ClearPending();
+    ClearPendingEffectFade();
     FadeInVse(number, loops, wait, inDuration);
 }
 
@@ -211,7 +211,7 @@ void VseFadeTick(uint32_t now) {
     if (g_VseFadeState != -1 && g_VseFadeState != -2 && g_VseFadeState != -5) return;
     if (static_cast<int32_t>(now - g_VseFadeNextTick) <= 0) return;
     g_VseFadeNextTick = now + 50;
-    SetVseVolume(TimedFadeVolume());
+    SetVseVolume(EffectFadeVolume());
     if (++g_VseFadeCount < g_VseFadeSteps) return;
     if (g_VseFadeState == -1) {
         SetVseVolume(kVolumeSilent);
@@ -234,7 +234,7 @@ void FinishPendingVseFade() {
             g_VseFadeState = -7;
         } else {
             const int32_t number = g_VseNextNumber, loops = g_VseNextLoops, duration = g_VseNextDuration;
-            ClearPending();
+            ClearPendingEffectFade();
             g_VseFadeState = 0;
             FadeInVse(number, loops, 0, duration);
         }
@@ -245,7 +245,7 @@ void BeginTransitionVseFade() {
     if (g_VseFadeState >= 0) {
         g_TransitionStart = VoiceEffectVolume();
     } else {
-        g_TransitionStart = TimedFadeVolume();
+        g_TransitionStart = EffectFadeVolume();
         g_VseFadeState = -g_VseFadeState;
         ClearSteps();
     }
@@ -278,7 +278,7 @@ void EndTransitionVseFade() {
     g_VseFadeState = 0;
     if (g_VseNextNumber != 0) {
         const int32_t number = g_VseNextNumber, loops = g_VseNextLoops, duration = g_VseNextDuration;
-        ClearPending();
+        ClearPendingEffectFade();
         FadeInVse(number, loops, 0, duration);
     }
 }
@@ -306,7 +306,7 @@ void ResetVoiceEffects() {
     g_VseCurrent = g_VseLoops = g_VseRequested = g_VseRequestedLoops = 0;
     g_VseFadeState = g_VseFadeSteps = g_VseFadeCount = g_VseFadeTarget = 0;
     g_VseFadeNextTick = 0;
-    ClearPending();
+    ClearPendingEffectFade();
     g_VseStopping = false;
 }
 

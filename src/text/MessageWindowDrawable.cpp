@@ -16,7 +16,6 @@ namespace tsumugi {
 namespace {
 
 constexpr uint32_t kPlateTextClear = 0x00FFFFFFu;  // transparent white
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
 int32_t PitchOf(const Texture& texture) {
     return texture.Height() > 1 ? static_cast<int32_t>(texture.Row(1) - texture.Row(0)) : texture.Width();

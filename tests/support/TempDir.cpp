@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace tsumugi::test {
@@ -45,6 +47,16 @@ bool TempDir::WriteFile(std::string_view name, std::span<const uint8_t> bytes) c
 bool TempDir::WriteFile(std::string_view name, std::string_view text) const {
     return WriteFile(name,
                      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    const std::string text = ReadWholeFile(path);
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 }  // namespace tsumugi::test

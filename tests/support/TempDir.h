@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tsumugi::test {
 
@@ -28,5 +29,9 @@ class TempDir {
     std::string m_path;
     std::string m_previousDir;  // non-empty when the constructor entered the folder
 };
+
+// A whole file's bytes (empty when it cannot be read).
+std::string ReadWholeFile(const std::string& path);
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
 }  // namespace tsumugi::test

@@ -9,11 +9,6 @@
 
 namespace tsumugi::test {
 
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 ToolRun RunTool(const TempDir& dir, const std::vector<std::string>& args) {
     const std::string binary = TSUMUGI_BINARY_DIR "/tools/tsumugi-tool";
     const std::string outPath = dir.PathOf(".stdout"), errPath = dir.PathOf(".stderr");

@@ -17,8 +17,6 @@ struct ToolRun {
 // Runs tsumugi-tool with `args`; the captured streams pass through files in `dir`.
 ToolRun RunTool(const TempDir& dir, const std::vector<std::string>& args);
 
-std::string ReadWholeFile(const std::string& path);
-
 // Exactly one line (a clear one-line error message).
 inline bool IsOneLine(const std::string& s) {
     return !s.empty() && s.find('\n') == s.size() - 1;

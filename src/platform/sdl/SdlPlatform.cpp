@@ -13,6 +13,7 @@
 
 #include "platform/Keys.h"
 #include "platform/ShiftJis.h"
+#include "platform/Viewport.h"
 #include "platform/sdl/SdlKeyMap.h"
 
 extern char** environ;
@@ -29,7 +30,7 @@ constexpr uint32_t kMinTimerInterval = 10;
 constexpr uint32_t kMaxTimerInterval = 0x7FFFFFFF;
 // Like the classic queue, a queue that nobody empties stops taking posts instead of growing for ever.
 constexpr size_t kMaxQueuedMessages = 10000;
-constexpr int kMaxExtent = 16384;
+constexpr int kMaxTextureExtent = 16384;
 // The composition-string-changed flag of the composition message; 0 says the composition was cleared.
 constexpr intptr_t kCompositionChanged = 0x0008;
 
@@ -40,12 +41,6 @@ bool InRange(uint32_t message, uint32_t first, uint32_t last) {
 // True when `due` has been reached at `now` on the wrapping clock.
 bool Reached(uint32_t now, uint32_t due) {
     return static_cast<int32_t>(now - due) >= 0;
-}
-
-int64_t FloorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
 }
 
 int ClampToInt16(int v) {
@@ -480,8 +475,8 @@ void SdlPlatform::HandleTextInput(const char* utf8) {
 // --- Window ---------------------------------------------------------------------------------------------
 
 bool SdlPlatform::CreateMainWindow(const WindowDesc& desc) {
-    if (desc.width < 1 || desc.width > kMaxExtent || desc.height < 1 || desc.height > kMaxExtent ||
-        desc.menuBarHeight < 0 || desc.menuBarHeight > kMaxExtent) {
+    if (desc.width < 1 || desc.width > kMaxTextureExtent || desc.height < 1 || desc.height > kMaxTextureExtent ||
+        desc.menuBarHeight < 0 || desc.menuBarHeight > kMaxTextureExtent) {
         std::fprintf(stderr, "tsumugi: invalid window size %dx%d (menu %d)\n", desc.width, desc.height,
                      desc.menuBarHeight);
         return false;
@@ -532,8 +527,8 @@ void SdlPlatform::SetWindowTitle(const std::string& utf8) {
 }
 
 void SdlPlatform::SetWindowGeometry(int x, int y, int width, int height, int menuBarHeight) {
-    if (width < 1 || width > kMaxExtent || height < 1 || height > kMaxExtent || menuBarHeight < 0 ||
-        menuBarHeight > kMaxExtent) {
+    if (width < 1 || width > kMaxTextureExtent || height < 1 || height > kMaxTextureExtent || menuBarHeight < 0 ||
+        menuBarHeight > kMaxTextureExtent) {
         return;
     }
     m_windowX = x;
@@ -742,8 +737,8 @@ ViewportPoint SdlPlatform::WindowPointToGame(int x, int y) {
 
 void SdlPlatform::Present(const FrameView& frame) {
     if (!m_renderer) return;
-    if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || frame.width > kMaxExtent ||
-        frame.height > kMaxExtent || frame.pitch < frame.width || frame.pitch > 4 * kMaxExtent) {
+    if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || frame.width > kMaxTextureExtent ||
+        frame.height > kMaxTextureExtent || frame.pitch < frame.width || frame.pitch > 4 * kMaxTextureExtent) {
         return;
     }
     if (!m_texture || m_textureWidth != frame.width || m_textureHeight != frame.height) {

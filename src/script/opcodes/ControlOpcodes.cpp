@@ -23,7 +23,6 @@
 namespace tsumugi {
 namespace {
 
-constexpr uint32_t kCallWithoutJump = 0xFFFFFFFF;
 // A true condition skips the jump instruction that follows it: an opcode word and a target.
 constexpr uint32_t kSkippedJumpBytes = 6;
 

@@ -14,6 +14,10 @@
 
 namespace tsumugi {
 
+// The names of the plain black and white backgrounds.
+inline constexpr std::string_view kBlack = "BLACK";
+inline constexpr std::string_view kWhite = "WHITE";
+
 // A string operand as text.
 std::string StringOperand(const Instruction& ins, size_t i);
 

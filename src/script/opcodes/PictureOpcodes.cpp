@@ -15,8 +15,6 @@
 namespace tsumugi {
 namespace {
 
-constexpr std::string_view kBlack = "BLACK";
-constexpr std::string_view kWhite = "WHITE";
 
 TransitionParams FieldParams(int32_t from1, int32_t to1, int32_t from2, int32_t to2, int32_t duration,
                              int waitKind) {

@@ -17,8 +17,6 @@
 namespace tsumugi {
 namespace {
 
-constexpr std::string_view kBlack = "BLACK";
-constexpr std::string_view kWhite = "WHITE";
 
 TransitionParams ScreenRebuild(int32_t duration) {
     TransitionParams p{};

@@ -26,11 +26,6 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
     return bytes;
 }
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::string> Names(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -79,11 +74,11 @@ TEST_F(DurableWrite, AKillAtAnyByteLeavesTheOldFileOrTheNewOne) {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "cut " << cut;
 
         const bool complete = cut == m_new.size();
-        ASSERT_EQ(ReadAll(m_path), complete ? m_new : m_old) << "cut " << cut;
+        ASSERT_EQ(test::ReadFileBytes(m_path), complete ? m_new : m_old) << "cut " << cut;
         const auto removed = RemoveInterruptedWrites(m_dir.Path());
         EXPECT_EQ(removed.size(), complete ? 0u : 1u) << "cut " << cut;
         EXPECT_EQ(Names(m_dir.Path()), std::vector<std::string>{"SaveData.SAV"}) << "cut " << cut;
-        ASSERT_EQ(ReadAll(m_path), complete ? m_new : m_old) << "cut " << cut;
+        ASSERT_EQ(test::ReadFileBytes(m_path), complete ? m_new : m_old) << "cut " << cut;
         if (complete) {
             ASSERT_TRUE(m_dir.WriteFile("SaveData.SAV", m_old));
         }
@@ -111,12 +106,12 @@ TEST_F(DurableWrite, AFailedWriteReportsWhyAndChangesNothing) {
         EXPECT_FALSE(result.ok) << c.failAt;
         EXPECT_EQ(result.step, "write") << c.failAt;
         EXPECT_EQ(result.error, c.error ? c.error : ENOSPC) << c.failAt;
-        EXPECT_EQ(ReadAll(m_path), m_old) << c.failAt;
+        EXPECT_EQ(test::ReadFileBytes(m_path), m_old) << c.failAt;
         EXPECT_EQ(Names(m_dir.Path()), std::vector<std::string>{"SaveData.SAV"}) << c.failAt;
     }
     g_DurableWriteCall = nullptr;
     EXPECT_TRUE(ReplaceFileDurably(m_path, m_new).ok);
-    EXPECT_EQ(ReadAll(m_path), m_new);
+    EXPECT_EQ(test::ReadFileBytes(m_path), m_new);
 }
 
 TEST_F(DurableWrite, AFolderThatCannotTakeTheFileIsReported) {

@@ -29,11 +29,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class FlagStore : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -77,11 +72,11 @@ TEST_F(FlagStore, WrittenFlagsReadBackAtTheNextStart) {
     SaveDataFlags();
     SaveReadFlags();
 
-    const Bytes mess = ReadAll(m_dir.PathOf("f_mess.flg"));
+    const Bytes mess = test::ReadFileBytes(m_dir.PathOf("f_mess.flg"));
     ASSERT_EQ(mess.size(), 10240u);
     EXPECT_EQ(mess[1], 0x02);
     EXPECT_EQ(mess[0], 0x00);
-    const Bytes data = ReadAll(m_dir.PathOf("f_data.flg"));
+    const Bytes data = test::ReadFileBytes(m_dir.PathOf("f_data.flg"));
     ASSERT_EQ(data.size(), kDataFlagFileBytes);
     EXPECT_EQ(data[5] & 0x20, 0x20);    // picture 5: bit 5 of byte 5
     EXPECT_EQ(data[6] & 0x40, 0x00);    // picture 6 unseen
@@ -110,7 +105,7 @@ TEST_F(FlagStore, WrittenFlagsReadBackAtTheNextStart) {
     ASSERT_TRUE(g_SeenPicturesChanged != nullptr);
     g_SeenPictures[6] = SeenPictureBit(6);
     g_SeenPicturesChanged();
-    EXPECT_EQ(ReadAll(m_dir.PathOf("f_data.flg"))[6] & 0x40, 0x40);
+    EXPECT_EQ(test::ReadFileBytes(m_dir.PathOf("f_data.flg"))[6] & 0x40, 0x40);
 }
 
 TEST_F(FlagStore, MissingShortAndDamagedFilesLoadAsTheirFlagsAllow) {
@@ -175,7 +170,7 @@ TEST_F(FlagStore, AWriteCutShortIsCleanedUpAtTheNextStart) {
 TEST_F(FlagStore, AFailedWriteKeepsTheOldFileAndSaysSo) {
     ASSERT_TRUE(MarkMessageRead(9));
     SaveReadFlags();
-    const Bytes before = ReadAll(m_dir.PathOf("f_mess.flg"));
+    const Bytes before = test::ReadFileBytes(m_dir.PathOf("f_mess.flg"));
     for (const int error : {ENOSPC, EIO}) {
         g_DurableWriteCall = [error](int, const void*, size_t) -> ssize_t {
             errno = error;
@@ -184,7 +179,7 @@ TEST_F(FlagStore, AFailedWriteKeepsTheOldFileAndSaysSo) {
         ASSERT_TRUE(MarkMessageRead(10));
         platform::trace::ClearLines();
         SaveReadFlags();
-        EXPECT_EQ(ReadAll(m_dir.PathOf("f_mess.flg")), before) << error;
+        EXPECT_EQ(test::ReadFileBytes(m_dir.PathOf("f_mess.flg")), before) << error;
         const auto events = FlagEvents();
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0]["op"], "failed");

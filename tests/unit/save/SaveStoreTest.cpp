@@ -32,11 +32,6 @@ Bytes Record(uint8_t mark) {
     return record;
 }
 
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 Bytes FileOf(std::string_view header, std::initializer_list<uint8_t> marks, size_t extra = 0) {
     Bytes file(header.begin(), header.end());
     for (uint8_t mark : marks) {
@@ -109,7 +104,7 @@ TEST_F(SaveStore, ReadingTellsUsableFilesFromTheOthers) {
 TEST_F(SaveStore, AFirstSaveCreatesTwoHundredSlots) {
     const SaveWriteResult result = WriteSlotRecord(m_shape, 5, Record(40));
     ASSERT_TRUE(result.ok) << result.problem;
-    const Bytes file = ReadAll(m_dir.PathOf("SaveData.SAV"));
+    const Bytes file = test::ReadFileBytes(m_dir.PathOf("SaveData.SAV"));
     ASSERT_EQ(file.size(), 4 + 200 * kRecord);
     EXPECT_EQ(result.bytes, file.size());
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "TSDM");
@@ -119,13 +114,13 @@ TEST_F(SaveStore, AFirstSaveCreatesTwoHundredSlots) {
     }
     EXPECT_FALSE(WriteSlotRecord(m_shape, 200, Record(1)).ok);
     EXPECT_FALSE(WriteSlotRecord(m_shape, 0, Bytes(kRecord - 1)).ok);
-    EXPECT_EQ(ReadAll(m_dir.PathOf("SaveData.SAV")), file);
+    EXPECT_EQ(test::ReadFileBytes(m_dir.PathOf("SaveData.SAV")), file);
 }
 
 TEST_F(SaveStore, TheQuickSaveFileKeepsTheTenNewest) {
     for (uint8_t n = 1; n <= 11; ++n)
         ASSERT_TRUE(AppendQuickSave(m_shape, Record(n)).ok) << int{n};
-    EXPECT_EQ(ReadAll(m_dir.PathOf("SaveData.QSV")), FileOf("TSDM", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(test::ReadFileBytes(m_dir.PathOf("SaveData.QSV")), FileOf("TSDM", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
 TEST_F(SaveStore, DeletingAQuickSaveKeepsTheOthersInOrderAndTheLastRemovesTheFile) {
@@ -154,7 +149,7 @@ TEST_F(SaveStore, DeletingAQuickSaveKeepsTheOthersInOrderAndTheLastRemovesTheFil
         const bool exists = ::access(m_dir.PathOf("SaveData.QSV").c_str(), F_OK) == 0;
         ASSERT_EQ(exists, c.after.has_value());
         if (c.after) {
-            EXPECT_EQ(ReadAll(m_dir.PathOf("SaveData.QSV")), *c.after);
+            EXPECT_EQ(test::ReadFileBytes(m_dir.PathOf("SaveData.QSV")), *c.after);
         }
     }
 }
@@ -165,8 +160,8 @@ TEST_F(SaveStore, DamagedAndForeignFilesAreNeverWrittenOver) {
     ASSERT_TRUE(m_dir.WriteFile("SaveData.QSV", FileOf("XXXX", {1})));
     EXPECT_FALSE(WriteSlotRecord(m_shape, 0, Record(5)).ok);
     EXPECT_FALSE(AppendQuickSave(m_shape, Record(5)).ok);
-    EXPECT_EQ(ReadAll(m_dir.PathOf("SaveData.SAV")), damaged);
-    EXPECT_EQ(ReadAll(m_dir.PathOf("SaveData.QSV")), FileOf("XXXX", {1}));
+    EXPECT_EQ(test::ReadFileBytes(m_dir.PathOf("SaveData.SAV")), damaged);
+    EXPECT_EQ(test::ReadFileBytes(m_dir.PathOf("SaveData.QSV")), FileOf("XXXX", {1}));
 }
 
 TEST_F(SaveStore, AForeignFileMovesToTheFirstFreeNumber) {
@@ -175,8 +170,8 @@ TEST_F(SaveStore, AForeignFileMovesToTheFirstFreeNumber) {
     ASSERT_TRUE(m_dir.WriteFile("SaveData_000.SAV", "taken"));
     ASSERT_TRUE(m_dir.WriteFile("SaveData_001.SAV", "taken"));
     EXPECT_EQ(MoveSaveFileAside(), "SAVE\\SaveData_002.SAV");
-    EXPECT_EQ(ReadAll(m_dir.PathOf("SaveData_002.SAV")), foreign);
-    EXPECT_EQ(ReadAll(m_dir.PathOf("SaveData_001.SAV")), Bytes({'t', 'a', 'k', 'e', 'n'}));
+    EXPECT_EQ(test::ReadFileBytes(m_dir.PathOf("SaveData_002.SAV")), foreign);
+    EXPECT_EQ(test::ReadFileBytes(m_dir.PathOf("SaveData_001.SAV")), Bytes({'t', 'a', 'k', 'e', 'n'}));
     EXPECT_EQ(ReadSaveFile(m_shape, SaveFileKind::Slots).state, SaveFileState::Missing);
     EXPECT_TRUE(WriteSlotRecord(m_shape, 0, Record(3)).ok);
 }
@@ -205,20 +200,20 @@ TEST_F(SaveStore, AQuickSaveKilledAtAnyByteLosesNothing) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "cut " << cut;
-        ASSERT_EQ(ReadAll(m_dir.PathOf("SaveData.QSV")), ten) << "cut " << cut;
+        ASSERT_EQ(test::ReadFileBytes(m_dir.PathOf("SaveData.QSV")), ten) << "cut " << cut;
         const SaveFileRead after = ReadSaveFile(m_shape, SaveFileKind::QuickSaves);
         ASSERT_EQ(after.state, SaveFileState::Ready) << "cut " << cut;
         ASSERT_EQ(RemoveInterruptedWrites(m_dir.Path()).size(), 1u) << "cut " << cut;
     }
     ASSERT_TRUE(AppendQuickSave(m_shape, Record(11)).ok);
-    EXPECT_EQ(ReadAll(m_dir.PathOf("SaveData.QSV")), rolled);
+    EXPECT_EQ(test::ReadFileBytes(m_dir.PathOf("SaveData.QSV")), rolled);
 }
 
 TEST_F(SaveStore, AFullDiskOrAnIoErrorKeepsEverySave) {
     const Bytes three = FileOf("TSDM", {1, 2, 3});
     ASSERT_TRUE(m_dir.WriteFile("SaveData.QSV", three));
     ASSERT_TRUE(WriteSlotRecord(m_shape, 2, Record(50)).ok);
-    const Bytes slots = ReadAll(m_dir.PathOf("SaveData.SAV"));
+    const Bytes slots = test::ReadFileBytes(m_dir.PathOf("SaveData.SAV"));
     for (const int error : {ENOSPC, EIO}) {
         g_DurableWriteCall = [error](int fd, const void* data, size_t count) -> ssize_t {
             if (count > 100) return ::write(fd, data, 100);
@@ -229,8 +224,8 @@ TEST_F(SaveStore, AFullDiskOrAnIoErrorKeepsEverySave) {
         EXPECT_FALSE(quick.ok);
         EXPECT_NE(quick.problem.find(std::strerror(error)), std::string::npos) << quick.problem;
         EXPECT_FALSE(WriteSlotRecord(m_shape, 3, Record(60)).ok);
-        EXPECT_EQ(ReadAll(m_dir.PathOf("SaveData.QSV")), three);
-        EXPECT_EQ(ReadAll(m_dir.PathOf("SaveData.SAV")), slots);
+        EXPECT_EQ(test::ReadFileBytes(m_dir.PathOf("SaveData.QSV")), three);
+        EXPECT_EQ(test::ReadFileBytes(m_dir.PathOf("SaveData.SAV")), slots);
         EXPECT_TRUE(RemoveInterruptedWrites(m_dir.Path()).empty());
     }
 }

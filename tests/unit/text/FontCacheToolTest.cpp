@@ -26,10 +26,6 @@ namespace {
 using test::RunTool;
 using test::ToolRun;
 
-std::string ReadAll(const std::string& path) {
-    return test::ReadWholeFile(path);
-}
-
 class FontCacheToolTest : public testing::Test {
   protected:
     void SetUp() override { ResetGlyphDrawing(); }
@@ -114,7 +110,7 @@ TEST(FontCacheCommandsTest, MakesListsAndReportsDamage) {
     const std::string fnt = dir.PathOf("FCASH01.FNT");
     const ToolRun made = RunTool(dir, {"mkfontcache", "1", "20", dir.PathOf("chars.txt"), fnt, "--filtered"});
     ASSERT_EQ(made.exitCode, 0) << made.err;
-    EXPECT_EQ(ReadAll(fnt).size(), kFontCacheFileBytes);
+    EXPECT_EQ(test::ReadWholeFile(fnt).size(), kFontCacheFileBytes);
 
     const ToolRun listed = RunTool(dir, {"dumpfontcache", "--glyphs", fnt});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
@@ -123,7 +119,7 @@ TEST(FontCacheCommandsTest, MakesListsAndReportsDamage) {
     EXPECT_NE(listed.out.find("2 of 512 records in use"), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find('@'), std::string::npos) << "the glyphs are drawn";
 
-    const std::string whole = ReadAll(fnt);
+    const std::string whole = test::ReadWholeFile(fnt);
     ASSERT_TRUE(dir.WriteFile("short.fnt", std::string_view(whole).substr(0, 8192 + 1024 + 10)));
     const ToolRun shortList = RunTool(dir, {"dumpfontcache", dir.PathOf("short.fnt")});
     ASSERT_EQ(shortList.exitCode, 0) << shortList.err;

@@ -18,10 +18,6 @@ namespace {
 using test::RunTool;
 using test::ToolRun;
 
-std::string ReadAll(const std::string& path) {
-    return test::ReadWholeFile(path);
-}
-
 TEST(AsmCommandsTest, SourceAssemblesAndDisassemblesBackThroughFiles) {
     test::TempDir dir;
     ASSERT_TRUE(
@@ -30,7 +26,7 @@ TEST(AsmCommandsTest, SourceAssemblesAndDisassemblesBackThroughFiles) {
 
     const ToolRun assembled = RunTool(dir, {"asm", tsa, bin});
     ASSERT_EQ(assembled.exitCode, 0) << assembled.err;
-    const std::string bytes = ReadAll(bin);
+    const std::string bytes = test::ReadWholeFile(bin);
     EXPECT_EQ(bytes, std::string("\x27\0\x03\0\x66\0\x89\xF1\x91\x7A\0\x2B\0\0\0\0\0", 17));
 
     const ToolRun listed = RunTool(dir, {"disasm", bin});
@@ -39,9 +35,9 @@ TEST(AsmCommandsTest, SourceAssemblesAndDisassemblesBackThroughFiles) {
     EXPECT_NE(listed.out.find("caption \"回想\""), std::string::npos) << listed.out;
 
     ASSERT_EQ(RunTool(dir, {"disasm", "--no-offsets", "-o", back, bin}).exitCode, 0);
-    EXPECT_EQ(ReadAll(back).find("; 0x"), std::string::npos);
+    EXPECT_EQ(test::ReadWholeFile(back).find("; 0x"), std::string::npos);
     ASSERT_EQ(RunTool(dir, {"asm", back, dir.PathOf("c.bin")}).exitCode, 0);
-    EXPECT_EQ(ReadAll(dir.PathOf("c.bin")), bytes);
+    EXPECT_EQ(test::ReadWholeFile(dir.PathOf("c.bin")), bytes);
 }
 
 TEST(AsmCommandsTest, HelpShowsUsageAndAnExample) {
@@ -78,7 +74,7 @@ TEST(AsmCommandsTest, BadInputIsRefusedWithOneLine) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty());
     }
-    EXPECT_TRUE(ReadAll(dir.PathOf("x.bin")).empty());  // a failed assembly writes nothing
+    EXPECT_TRUE(test::ReadWholeFile(dir.PathOf("x.bin")).empty());  // a failed assembly writes nothing
 }
 
 }  // namespace

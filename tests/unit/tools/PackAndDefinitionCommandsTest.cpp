@@ -23,15 +23,6 @@ using test::IsOneLine;
 using test::RunTool;
 using test::ToolRun;
 
-std::string ReadAll(const std::string& path) {
-    return test::ReadWholeFile(path);
-}
-
-Bytes ReadBytes(const std::string& path) {
-    const std::string s = ReadAll(path);
-    return Bytes(s.begin(), s.end());
-}
-
 TEST(PackCommands, PackThenUnpackGivesTheInputBackForEveryMethod) {
     test::TempDir dir;
     const Bytes picture = MakeSamplePicture(320, 240, 3);
@@ -41,11 +32,11 @@ TEST(PackCommands, PackThenUnpackGivesTheInputBackForEveryMethod) {
         const ToolRun pack =
             RunTool(dir, {"pack", "--method", method, dir.PathOf("in.raw"), dir.PathOf("out.pak")});
         ASSERT_EQ(pack.exitCode, 0) << pack.err;
-        const Bytes packed = ReadBytes(dir.PathOf("out.pak"));
+        const Bytes packed = test::ReadFileBytes(dir.PathOf("out.pak"));
         EXPECT_EQ(packed, *MakePackedFile(picture, *ParsePackMethod(method)));
         const ToolRun unpack = RunTool(dir, {"unpack", dir.PathOf("out.pak"), dir.PathOf("back.raw")});
         ASSERT_EQ(unpack.exitCode, 0) << unpack.err;
-        EXPECT_TRUE(ReadBytes(dir.PathOf("back.raw")) == picture);
+        EXPECT_TRUE(test::ReadFileBytes(dir.PathOf("back.raw")) == picture);
     }
 }
 
@@ -53,9 +44,9 @@ TEST(PackCommands, PacksAnEmptyFileAndDefaultsToLzss) {
     test::TempDir dir;
     ASSERT_TRUE(dir.WriteFile("empty", std::string_view()));
     ASSERT_EQ(RunTool(dir, {"pack", dir.PathOf("empty"), dir.PathOf("empty.pak")}).exitCode, 0);
-    EXPECT_EQ(ReadBytes(dir.PathOf("empty.pak")), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(test::ReadFileBytes(dir.PathOf("empty.pak")), (Bytes{0, 0, 0, 0}));
     ASSERT_EQ(RunTool(dir, {"unpack", dir.PathOf("empty.pak"), dir.PathOf("empty.out")}).exitCode, 0);
-    EXPECT_EQ(ReadBytes(dir.PathOf("empty.out")), Bytes{});
+    EXPECT_EQ(test::ReadFileBytes(dir.PathOf("empty.out")), Bytes{});
 }
 
 TEST(PackCommands, UnpackRefusesBadFilesWithOneLineAndWritesNothing) {

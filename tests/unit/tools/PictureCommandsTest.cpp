@@ -32,15 +32,6 @@ using test::IsOneLine;
 using test::RunTool;
 using test::ToolRun;
 
-std::string ReadAll(const std::string& path) {
-    return test::ReadWholeFile(path);
-}
-
-Bytes ReadBytes(const std::string& path) {
-    const std::string s = ReadAll(path);
-    return Bytes(s.begin(), s.end());
-}
-
 bool Exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
@@ -48,7 +39,7 @@ bool Exists(const std::string& path) {
 
 ArgbImage ReadPngFile(const std::string& path) {
     std::string error;
-    auto image = ReadPng(ReadBytes(path), error);
+    auto image = ReadPng(test::ReadFileBytes(path), error);
     EXPECT_TRUE(image) << path << ": " << error;
     return image.value_or(ArgbImage{});
 }
@@ -95,7 +86,7 @@ TEST(PictureCommands, APngMadeIntoEachPictureFormGivesTheSamePngBack) {
     // The IAF record carries the numbers asked for.
     Ok(dir, {"mkpic", "--offset", "-7", "300", "--extra", "9", "--kind", "3", dir.PathOf("in.png"),
              dir.PathOf("n.iaf")});
-    const Bytes record = ReadBytes(dir.PathOf("n.iaf"));
+    const Bytes record = test::ReadFileBytes(dir.PathOf("n.iaf"));
     const auto parsed = IafRecord::Parse(record);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->kind, 3);
@@ -109,12 +100,12 @@ TEST(PictureCommands, OpaqueAndGreyPicturesHaveNoMask) {
     Ok(dir, {"mksample", "--alpha", "20", "10", dir.PathOf("in.png")});
     Ok(dir, {"mkpic", "--opaque", dir.PathOf("in.png"), dir.PathOf("o.iaf")});
     std::string error;
-    const auto opaque = UnpackIafRecord(ReadBytes(dir.PathOf("o.iaf")), error);
+    const auto opaque = UnpackIafRecord(test::ReadFileBytes(dir.PathOf("o.iaf")), error);
     ASSERT_TRUE(opaque) << error;
     EXPECT_EQ(opaque->numbers.maskMarker, 0);
     EXPECT_FALSE(PictureView::Parse(opaque->picture)->mask);
     Ok(dir, {"mkpic", "--grey", dir.PathOf("in.png"), dir.PathOf("g.iaf")});
-    const auto grey = UnpackIafRecord(ReadBytes(dir.PathOf("g.iaf")), error);
+    const auto grey = UnpackIafRecord(test::ReadFileBytes(dir.PathOf("g.iaf")), error);
     ASSERT_TRUE(grey) << error;
     const auto view = PictureView::Parse(grey->picture);
     ASSERT_TRUE(view);
@@ -145,7 +136,7 @@ TEST(PictureCommands, ArchivesBuiltFromAManifestListExtractAndRebuild) {
     EXPECT_NE(ls.out.find("numbers 10 20 400 3"), std::string::npos) << ls.out;
 
     // The engine reads the pictures the manifest named: colours of each file, the alpha of its mask line.
-    const Bytes archive = ReadBytes(dir.PathOf("ST.CGF"));
+    const Bytes archive = test::ReadFileBytes(dir.PathOf("ST.CGF"));
     PictureStore store([&](std::string_view path) -> std::optional<ArchiveFile> {
         if (path == "CG\\ST.CGF") return ArchiveFile::FromBytes(archive);
         return std::nullopt;
@@ -160,7 +151,7 @@ TEST(PictureCommands, ArchivesBuiltFromAManifestListExtractAndRebuild) {
     Ok(dir, {"extract", dir.PathOf("ST.CGF"), "--all", dir.PathOf("out")});
     EXPECT_EQ(ReadPngFile(dir.PathOf("out/GIRL_SMILE.png")), a);
     Ok(dir, {"mkarchive", "st", dir.PathOf("again.CGF"), dir.PathOf("out/manifest.txt")});
-    EXPECT_TRUE(ReadBytes(dir.PathOf("again.CGF")) == archive);
+    EXPECT_TRUE(test::ReadFileBytes(dir.PathOf("again.CGF")) == archive);
 
     Ok(dir, {"extract", dir.PathOf("ST.CGF"), "BOY", dir.PathOf("one")});
     EXPECT_EQ(ReadPngFile(dir.PathOf("one/BOY.png")), ReadPngFile(dir.PathOf("c.png")));
@@ -176,7 +167,7 @@ TEST(PictureCommands, EvbArchivesTakePicturesAndIafRecords) {
     Ok(dir, {"extract", dir.PathOf("EVB.CGF"), "--all", dir.PathOf("out")});
     EXPECT_EQ(ReadPngFile(dir.PathOf("out/BG01.png")), ReadPngFile(dir.PathOf("bg.png")));
     EXPECT_EQ(ReadPngFile(dir.PathOf("out/EV01.png")), ReadPngFile(dir.PathOf("ev.png")));
-    const std::string manifest = ReadAll(dir.PathOf("out/manifest.txt"));
+    const std::string manifest = test::ReadWholeFile(dir.PathOf("out/manifest.txt"));
     EXPECT_NE(manifest.find("picture EV01 EV01.png 5 6 0 400"), std::string::npos) << manifest;
     EXPECT_NE(manifest.find("opaque"), std::string::npos) << manifest;
     const ToolRun ls = RunTool(dir, {"ls", "--kind", "evb", dir.PathOf("EVB.CGF")});
@@ -188,7 +179,7 @@ TEST(PictureCommands, CompositeTablesAndToneTables) {
     ASSERT_TRUE(dir.WriteFile("c.txt", "EV01B EV01 FACE2\nEV01C EV01 FACE3 HAND\n"));
     Ok(dir, {"mkevinfo", dir.PathOf("c.txt"), dir.PathOf("EVINFO.BIN")});
     CompositeTable table;
-    table.Parse(ReadBytes(dir.PathOf("EVINFO.BIN")));
+    table.Parse(test::ReadFileBytes(dir.PathOf("EVINFO.BIN")));
     ASSERT_EQ(table.Count(), 2u);
     EXPECT_EQ(table.Find("EV01C")->parts[1], "HAND");
     EXPECT_NE(RunTool(dir, {"ls", dir.PathOf("EVINFO.BIN")}).out.find("part FACE3 part HAND"),
@@ -201,18 +192,18 @@ TEST(PictureCommands, CompositeTablesAndToneTables) {
     ASSERT_TRUE(tpf);
     const auto eve = FindTpfTable(*tpf, "EVE");
     ASSERT_TRUE(eve);
-    EXPECT_TRUE(ReadBytes(dir.PathOf("EVE.AMP")) == Bytes(eve->begin(), eve->end()));
+    EXPECT_TRUE(test::ReadFileBytes(dir.PathOf("EVE.AMP")) == Bytes(eve->begin(), eve->end()));
     EXPECT_EQ(FindTpfTable(*tpf, "NIGHT").value()[100], 50);
     EXPECT_NE(RunTool(dir, {"ls", dir.PathOf("TCP.TPF")}).out.find("NIGHT"), std::string::npos);
     Ok(dir, {"extract", dir.PathOf("TCP.TPF"), "EVE", dir.PathOf("tables")});
-    EXPECT_TRUE(ReadBytes(dir.PathOf("tables/EVE.AMP")) == ReadBytes(dir.PathOf("EVE.AMP")));
+    EXPECT_TRUE(test::ReadFileBytes(dir.PathOf("tables/EVE.AMP")) == test::ReadFileBytes(dir.PathOf("EVE.AMP")));
 }
 
 TEST(PictureCommands, ListingMarksEntriesWhoseSizesRunPastTheFile) {
     test::TempDir dir;
     WriteStandingSources(dir);
     Ok(dir, {"mkarchive", "st", dir.PathOf("ST.CGF"), dir.PathOf("st.txt")});
-    Bytes archive = ReadBytes(dir.PathOf("ST.CGF"));
+    Bytes archive = test::ReadFileBytes(dir.PathOf("ST.CGF"));
     le::Write32(archive.data() + 4 + 32 * 2 + 28, 0x7FFFFFF0);  // GIRL_ANGRY's offset
     ASSERT_TRUE(dir.WriteFile("bad.CGF", archive));
     const ToolRun ls = RunTool(dir, {"ls", "--kind", "st", dir.PathOf("bad.CGF")});

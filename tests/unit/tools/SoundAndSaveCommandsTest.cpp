@@ -27,17 +27,12 @@ using test::IsOneLine;
 using test::RunTool;
 using test::ToolRun;
 
-Bytes ReadBytes(const std::string& path) {
-    const std::string s = test::ReadWholeFile(path);
-    return Bytes(s.begin(), s.end());
-}
-
 TEST(VoiceCommands, ClipsGoIntoAnArchiveAndComeBackOutByteForByte) {
     test::TempDir dir;
     ASSERT_EQ(RunTool(dir, {"mkogg", "--rate", "22050", "--seconds", "0.2", dir.PathOf("a.ogg")}).exitCode,
               0);
     ASSERT_EQ(RunTool(dir, {"mkogg", "--channels", "2", "--hz", "880", dir.PathOf("b.ogg")}).exitCode, 0);
-    const Bytes a = ReadBytes(dir.PathOf("a.ogg")), b = ReadBytes(dir.PathOf("b.ogg"));
+    const Bytes a = test::ReadFileBytes(dir.PathOf("a.ogg")), b = test::ReadFileBytes(dir.PathOf("b.ogg"));
     ASSERT_FALSE(a.empty());
 
     const ToolRun made =
@@ -47,7 +42,7 @@ TEST(VoiceCommands, ClipsGoIntoAnArchiveAndComeBackOutByteForByte) {
     std::snprintf(second, sizeof second, "0x%08zx", 4 + a.size());
     EXPECT_NE(made.out.find("0x00000000 "), std::string::npos) << made.out;
     EXPECT_NE(made.out.find(std::string(second) + " "), std::string::npos) << made.out;
-    EXPECT_EQ(ReadBytes(dir.PathOf("CH01.SUD")).size(), 8 + a.size() + b.size());
+    EXPECT_EQ(test::ReadFileBytes(dir.PathOf("CH01.SUD")).size(), 8 + a.size() + b.size());
 
     const ToolRun listed = RunTool(dir, {"lsvoice", dir.PathOf("CH01.SUD")});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
@@ -56,12 +51,12 @@ TEST(VoiceCommands, ClipsGoIntoAnArchiveAndComeBackOutByteForByte) {
 
     const ToolRun all = RunTool(dir, {"extractvoice", dir.PathOf("CH01.SUD"), "--all", dir.PathOf("out")});
     ASSERT_EQ(all.exitCode, 0) << all.err;
-    EXPECT_EQ(ReadBytes(dir.PathOf("out/clip_00000000.ogg")), a);
-    EXPECT_EQ(ReadBytes(dir.PathOf("out/clip_" + std::string(second + 2) + ".ogg")), b);
+    EXPECT_EQ(test::ReadFileBytes(dir.PathOf("out/clip_00000000.ogg")), a);
+    EXPECT_EQ(test::ReadFileBytes(dir.PathOf("out/clip_" + std::string(second + 2) + ".ogg")), b);
 
     const ToolRun one = RunTool(dir, {"extractvoice", dir.PathOf("CH01.SUD"), second, dir.PathOf("one")});
     ASSERT_EQ(one.exitCode, 0) << one.err;
-    EXPECT_EQ(ReadBytes(dir.PathOf("one/clip_" + std::string(second + 2) + ".ogg")), b);
+    EXPECT_EQ(test::ReadFileBytes(dir.PathOf("one/clip_" + std::string(second + 2) + ".ogg")), b);
 }
 
 TEST(VoiceCommands, VoiceListIsWrittenAndListed) {
@@ -89,7 +84,7 @@ TEST(VoiceCommands, ProbeFilesCarryTheirFormats) {
     for (const auto& e : expected) {
         SCOPED_TRACE(e.file);
         std::string error;
-        const auto info = ParseWave(ReadBytes(dir.PathOf(e.file)), error);
+        const auto info = ParseWave(test::ReadFileBytes(dir.PathOf(e.file)), error);
         ASSERT_TRUE(info) << error;
         EXPECT_EQ(info->format, e.format);
     }
@@ -229,7 +224,7 @@ TEST(VoiceCommands, ProbeFilesGoWhereTheEngineLooksInAnyLetterCase) {
     for (const char* file : {"game/voices/vA440201.wav", "game/voices/VA440202.WAV"}) {
         SCOPED_TRACE(file);
         std::string error;
-        EXPECT_TRUE(ParseWave(ReadBytes(dir.PathOf(file)), error)) << error;
+        EXPECT_TRUE(ParseWave(test::ReadFileBytes(dir.PathOf(file)), error)) << error;
     }
     EXPECT_NE(run.out.find(dir.PathOf("game/voices/vA440201.wav")), std::string::npos) << run.out;
 }

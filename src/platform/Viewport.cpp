@@ -25,7 +25,6 @@ bool ValidExtent(int v) {
     return v > 0 && v <= kMaxExtent;
 }
 
-
 int64_t CeilDiv(int64_t a, int64_t b) {
     return -FloorDiv(-a, b);
 }

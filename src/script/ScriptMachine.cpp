@@ -3,21 +3,21 @@
 #include <cstdio>
 
 #include "core/AppState.h"
-#include "script/CommandAvailability.h"
+#include "core/GameDefinition.h"
+#include "core/MessageMode.h"
+#include "core/OpcodeTable.h"
+#include "core/RewindHistory.h"
+#include "core/ScenarioState.h"
 #include "core/Settings.h"
 #include "core/ShellHooks.h"
-#include "core/ShellState.h"
 #include "core/ShellServices.h"
+#include "core/ShellState.h"
 #include "platform/FileSystem.h"
 #include "platform/ShiftJis.h"
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
-#include "core/GameDefinition.h"
-#include "core/MessageMode.h"
+#include "script/CommandAvailability.h"
 #include "script/OpcodeDispatch.h"
-#include "core/OpcodeTable.h"
-#include "core/RewindHistory.h"
-#include "core/ScenarioState.h"
 
 namespace tsumugi {
 

@@ -475,8 +475,8 @@ void SdlPlatform::HandleTextInput(const char* utf8) {
 // --- Window ---------------------------------------------------------------------------------------------
 
 bool SdlPlatform::CreateMainWindow(const WindowDesc& desc) {
-    if (desc.width < 1 || desc.width > kMaxTextureExtent || desc.height < 1 || desc.height > kMaxTextureExtent ||
-        desc.menuBarHeight < 0 || desc.menuBarHeight > kMaxTextureExtent) {
+    if (desc.width < 1 || desc.width > kMaxTextureExtent || desc.height < 1 ||
+        desc.height > kMaxTextureExtent || desc.menuBarHeight < 0 || desc.menuBarHeight > kMaxTextureExtent) {
         std::fprintf(stderr, "tsumugi: invalid window size %dx%d (menu %d)\n", desc.width, desc.height,
                      desc.menuBarHeight);
         return false;
@@ -527,8 +527,8 @@ void SdlPlatform::SetWindowTitle(const std::string& utf8) {
 }
 
 void SdlPlatform::SetWindowGeometry(int x, int y, int width, int height, int menuBarHeight) {
-    if (width < 1 || width > kMaxTextureExtent || height < 1 || height > kMaxTextureExtent || menuBarHeight < 0 ||
-        menuBarHeight > kMaxTextureExtent) {
+    if (width < 1 || width > kMaxTextureExtent || height < 1 || height > kMaxTextureExtent ||
+        menuBarHeight < 0 || menuBarHeight > kMaxTextureExtent) {
         return;
     }
     m_windowX = x;
@@ -738,7 +738,8 @@ ViewportPoint SdlPlatform::WindowPointToGame(int x, int y) {
 void SdlPlatform::Present(const FrameView& frame) {
     if (!m_renderer) return;
     if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || frame.width > kMaxTextureExtent ||
-        frame.height > kMaxTextureExtent || frame.pitch < frame.width || frame.pitch > 4 * kMaxTextureExtent) {
+        frame.height > kMaxTextureExtent || frame.pitch < frame.width ||
+        frame.pitch > 4 * kMaxTextureExtent) {
         return;
     }
     if (!m_texture || m_textureWidth != frame.width || m_textureHeight != frame.height) {

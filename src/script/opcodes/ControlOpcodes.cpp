@@ -7,17 +7,17 @@
 
 #include "core/AppState.h"
 #include "core/Menu.h"
+#include "core/MessageMode.h"
+#include "core/ScenarioState.h"
 #include "core/ShellHooks.h"
 #include "core/ShellState.h"
 #include "platform/Platform.h"
+#include "script/BranchRecord.h"
 #include "script/Condition.h"
 #include "script/OpcodeDispatch.h"
 #include "script/ReturnToStart.h"
-#include "script/BranchRecord.h"
-#include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
-#include "core/MessageMode.h"
 #include "text/PageText.h"
 
 namespace tsumugi {

@@ -1,6 +1,7 @@
 // The background instructions: show a background (plain, dimmed, faded, black, white, blurred, through
 // a mask wipe, rebuilt), with the bookkeeping each does itself — the background name ("SAME", the
 // page-text rule), the duration rule, the keep-window flag, the layer records and the seen marks.
+#include "core/WaitState.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/LayerRecord.h"
 #include "gfx/PictureEntries.h"
@@ -10,11 +11,9 @@
 #include "script/opcodes/PictureOpcodeSteps.h"
 #include "text/MessageWindow.h"
 #include "text/PageText.h"
-#include "core/WaitState.h"
 
 namespace tsumugi {
 namespace {
-
 
 TransitionParams FieldParams(int32_t from1, int32_t to1, int32_t from2, int32_t to2, int32_t duration,
                              int waitKind) {

@@ -1,6 +1,7 @@
 // The scene instructions: a background with a centre character, a centre character alone, a whole
 // scene of three characters, scenes prepared in the incoming half and revealed later, and the waits and
 // cross-fades that go with them.
+#include "core/MessageMode.h"
 #include "core/Settings.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/LayerRecord.h"
@@ -10,13 +11,11 @@
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
 #include "script/opcodes/PictureOpcodeSteps.h"
-#include "core/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "text/PageText.h"
 
 namespace tsumugi {
 namespace {
-
 
 TransitionParams ScreenRebuild(int32_t duration) {
     TransitionParams p{};

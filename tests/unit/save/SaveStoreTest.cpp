@@ -120,7 +120,8 @@ TEST_F(SaveStore, AFirstSaveCreatesTwoHundredSlots) {
 TEST_F(SaveStore, TheQuickSaveFileKeepsTheTenNewest) {
     for (uint8_t n = 1; n <= 11; ++n)
         ASSERT_TRUE(AppendQuickSave(m_shape, Record(n)).ok) << int{n};
-    EXPECT_EQ(test::ReadFileBytes(m_dir.PathOf("SaveData.QSV")), FileOf("TSDM", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(test::ReadFileBytes(m_dir.PathOf("SaveData.QSV")),
+              FileOf("TSDM", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
 TEST_F(SaveStore, DeletingAQuickSaveKeepsTheOthersInOrderAndTheLastRemovesTheFile) {

@@ -196,7 +196,8 @@ TEST(PictureCommands, CompositeTablesAndToneTables) {
     EXPECT_EQ(FindTpfTable(*tpf, "NIGHT").value()[100], 50);
     EXPECT_NE(RunTool(dir, {"ls", dir.PathOf("TCP.TPF")}).out.find("NIGHT"), std::string::npos);
     Ok(dir, {"extract", dir.PathOf("TCP.TPF"), "EVE", dir.PathOf("tables")});
-    EXPECT_TRUE(test::ReadFileBytes(dir.PathOf("tables/EVE.AMP")) == test::ReadFileBytes(dir.PathOf("EVE.AMP")));
+    EXPECT_TRUE(test::ReadFileBytes(dir.PathOf("tables/EVE.AMP")) ==
+                test::ReadFileBytes(dir.PathOf("EVE.AMP")));
 }
 
 TEST(PictureCommands, ListingMarksEntriesWhoseSizesRunPastTheFile) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "support/ToolRunner.h"
 #include "gfx/LayerRecord.h"
 #include "save/FlagFiles.h"
 #include "save/GlobalFlags.h"
@@ -18,6 +17,7 @@
 #include "save/SeenPictures.h"
 #include "sound/ProbeWave.h"
 #include "support/GameFolder.h"
+#include "support/ToolRunner.h"
 
 namespace tsumugi::tool {
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Input.h"
+#include "battle/ActionPanel.h"
 #include "battle/FightResume.h"
 #include "battle/HitPointGauge.h"
 #include "core/AppState.h"
@@ -226,6 +227,8 @@ void CloseSaveLoadScreen() {
     SetAppState(g_StateBeforeScreen);
     if (g_AppState == APPSTATE_IDLE) SetStepTimer(0, STEP_REDRAW, 100);
     if (g_AppState == APPSTATE_TITLE_MENU) SetStepTimer(0, STEP_TITLE_TIMEOUT, 100);
+    // The screen was raised over the battle's action panel, which is raised again as it was.
+    if (g_AppState == APPSTATE_BATTLE_PANEL && ActiveActionPanel()) RaiseActionPanel(g_Battle);
     UpdateMenus();
 }
 

@@ -1,6 +1,7 @@
 // A fight saved and loaded, on an assembled scenario, each run a tsumugi process of its own: a quick
 // save (or a slot save) at the action panel, loaded in a new process, goes on with the same moves,
-// outcomes and hit points as the run that never saved; a slot saved again outside the fight does not
+// outcomes and hit points as the run that never saved, and the save screen closed over the panel leaves
+// the panel raised; a slot saved again outside the fight does not
 // resume the old fight; a damaged saved-fights file is refused with the message and the record saved at
 // the panel is not loaded over the game.
 #include <gtest/gtest.h>
@@ -149,7 +150,8 @@ TEST_P(BattleResume, TheLoadedFightGoesOnAsTheUnsavedOne) {
     ASSERT_EQ(expected.back()[0], 16) << "the unsaved fight came to its end";
 
     const ProcessRun saving =
-        Play(game, "saving", before + Answers(0, kSavedAtPanel) + "wait idle\n" + c.save);
+        Play(game, "saving",
+             before + Answers(0, kSavedAtPanel) + "wait idle\n" + c.save + "wait idle\nstate closed.json\n");
     ASSERT_EQ(saving.exitCode, 0);
     ASSERT_EQ(saving.Battle("action").size(), kSavedAtPanel);
     const auto saves = saving.Named("save");
@@ -157,6 +159,12 @@ TEST_P(BattleResume, TheLoadedFightGoesOnAsTheUnsavedOne) {
     EXPECT_EQ(saves.back()["result"], "written") << saves.back().dump();
     EXPECT_EQ(saves.back()["fight"], "kept") << saves.back().dump();
     EXPECT_TRUE(std::filesystem::exists(game.PathOf("SAVE/SaveData.BTL")));
+    // Back from the save, the action panel is raised over the game again.
+    std::ifstream closedFile(game.PathOf("closed.json"));
+    ASSERT_TRUE(closedFile);
+    const nlohmann::json closed = nlohmann::json::parse(closedFile);
+    EXPECT_EQ(closed["appState"], 29);
+    EXPECT_EQ(closed["renderer"]["raisedPanel"], true);
 
     const ProcessRun loading = Play(game, "loading",
                                     before + "wait idle\n" + c.load + "wait idle\nstate resumed.json\n" +

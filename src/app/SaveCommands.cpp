@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "app/Input.h"
+#include "battle/ActionPanel.h"
+#include "battle/FightResume.h"
+#include "battle/HitPointGauge.h"
 #include "core/AppState.h"
 #include "core/GameDefinition.h"
 #include "core/Menu.h"
+#include "core/RandomState.h"
 #include "core/ScenarioState.h"
 #include "core/ScriptState.h"
 #include "core/ShellHooks.h"
@@ -46,6 +50,8 @@ const char kNothingToLoadUtf8[] = "セーブデータが存在しないため、
 const char kForeignQuestionUtf8[] =
     "%s は%sのセーブデータではありません。\nデータをセーブするために%sをリネームします。\nよろしいですか。";
 constexpr int32_t kScenarioLoadOpcode = 70;
+const char kFightDamagedUtf8[] = "戦闘の途中経過のデータが壊れているため、戦闘は再開されません。";
+const char kFightMissingUtf8[] = "戦闘の途中経過のデータが壊れているため、このデータはロードできません。";
 const char kSizeMismatchUtf8[] = "g_SaveFileSize(%d:MenuStr.txt) と \nセーブしたサイズ(%d)が違います。";
 
 SaveFileShape GameShape() {
@@ -95,8 +101,40 @@ std::vector<uint8_t> SceneThumbnail() {
     return {thumbnail.begin(), thumbnail.end()};
 }
 
-// Puts a checked record back into the engine: every screen closes and play goes on where it was saved.
-void LoadRecord(std::span<const uint8_t> record) {
+// Digests of the quick saves the file holds now.
+std::vector<uint64_t> QuickRecordDigests(const SaveFileShape& shape) {
+    const SaveFileRead file = ReadSaveFile(shape, SaveFileKind::QuickSaves);
+    std::vector<uint64_t> digests;
+    for (size_t i = 0; i < file.records; ++i)
+        digests.push_back(RecordDigest(RecordOf(file, shape, i)));
+    return digests;
+}
+
+// The save event's note on the fight kept beside the record.
+void NoteFight(platform::trace::Fields& fields, const FightKeeping& keeping) {
+    fields["fight"] = keeping.kept ? "kept" : keeping.problem.empty() ? "none" : "failed";
+    if (!keeping.problem.empty()) fields["fightWhy"] = keeping.problem;
+}
+
+// The fight kept for a record that is about to be loaded.  A record saved at the battle's action panel
+// whose fight is missing or damaged cannot go on and is refused (false); any other record with a
+// damaged fight is loaded without it, after saying so.
+bool FightAllowsLoad(std::span<const uint8_t> record, SavedFightKind kind, uint32_t slot,
+                     FightToResume& fight) {
+    fight = FindFightForRecord(kind, slot, record);
+    const bool atPanel = SaveRecordView(record).Unsigned(SaveField::AppState) == APPSTATE_BATTLE_PANEL;
+    if (fight.problem.empty() && (fight.found || !atPanel)) return true;
+    platform::trace::Emit(
+        "battle", {{"what", "resume"},
+                   {"result", atPanel ? "refused" : "without the fight"},
+                   {"why", fight.problem.empty() ? "no fight is kept for the record" : fight.problem}});
+    Tell(atPanel ? kFightMissingUtf8 : kFightDamagedUtf8);
+    return !atPanel;
+}
+
+// Puts a checked record back into the engine: every screen closes and play goes on where it was saved,
+// with the fight kept for it when there is one.
+void LoadRecord(std::span<const uint8_t> record, const FightToResume& fight) {
     // The redraw step or the title timeout stops first: stopping it later would put back the AppState
     // it started in over the loaded one.
     if (g_TimerStep != STEP_NONE) SetStepTimer(1, 0, 0);
@@ -106,7 +144,13 @@ void LoadRecord(std::span<const uint8_t> record) {
     g_ScriptBusy = 1;
     g_ScriptBlocked = 1;
     DestroyScreens();
+    // The battle's screens close with the others; a kept fight brings its own back.
+    if (fight.found)
+        ResumeFight(fight);
+    else
+        DestroyGauge();
     RestoreGameRecord(record);
+    FinishResumingFight(fight, g_AppState == APPSTATE_BATTLE_PANEL);
     g_ScriptBlocked = 0;
     g_ScriptBusy = 0;
     g_CommandBusy = 0;
@@ -119,6 +163,9 @@ void LoadRecord(std::span<const uint8_t> record) {
 // (every save from one visit carries it).
 uint8_t g_StateBeforeScreen = APPSTATE_IDLE;
 std::vector<uint8_t> g_ScreenThumbnail;
+// The random pool then: a fight saved from the screen draws after a load what it would have drawn had
+// the screen not been opened (its fades stir the pool).
+RandomPoolState g_ScreenRandom;
 // The left button is down for the second time of a double click.
 bool g_DoubleClickPressed = false;
 
@@ -162,6 +209,7 @@ void OpenSaveLoadScreen(bool saveMode) {
     if (!SlotFileUsable(shape)) return;
     g_StateBeforeScreen = g_AppState;
     g_ScreenThumbnail = SceneThumbnail();
+    g_ScreenRandom = CurrentRandomState();
     if (g_TimerStep != STEP_NONE) SetStepTimer(1, 0, 0);
     SetAppState(saveMode ? APPSTATE_SAVE_SCREEN : APPSTATE_LOAD_SCREEN);
     RaiseSaveLoadScreen(saveMode, g_GameStarted != 0);
@@ -179,6 +227,8 @@ void CloseSaveLoadScreen() {
     SetAppState(g_StateBeforeScreen);
     if (g_AppState == APPSTATE_IDLE) SetStepTimer(0, STEP_REDRAW, 100);
     if (g_AppState == APPSTATE_TITLE_MENU) SetStepTimer(0, STEP_TITLE_TIMEOUT, 100);
+    // The screen was raised over the battle's action panel, which is raised again as it was.
+    if (g_AppState == APPSTATE_BATTLE_PANEL && ActiveActionPanel()) RaiseActionPanel(g_Battle);
     UpdateMenus();
 }
 
@@ -200,6 +250,10 @@ void SaveIntoSlot(SaveLoadScreen& screen) {
     platform::trace::Fields fields = {
         {"slot", slot}, {"bytes", written.bytes}, {"result", written.ok ? "written" : "failed"}};
     if (!written.ok) fields["why"] = written.problem;
+    // The fight is kept as the game was when the screen opened (at the action panel or not).
+    g_AppState = g_StateBeforeScreen;
+    if (written.ok) NoteFight(fields, KeepFightWithSlot(static_cast<uint32_t>(slot), record, g_ScreenRandom));
+    g_AppState = shown;
     platform::trace::Emit("save", fields);
     if (!written.ok) Tell(kOpenFailedUtf8);
     screen.Refresh();
@@ -226,8 +280,15 @@ void LoadFromScreen(SaveLoadScreen& screen) {
         screen.Refresh();
         return;
     }
+    FightToResume fight;
+    if (!FightAllowsLoad(record, quick ? SavedFightKind::Quick : SavedFightKind::Slot,
+                         static_cast<uint32_t>(number), fight)) {
+        platform::trace::Emit("load", {{key, number}, {"result", "refused"}, {"why", "its fight"}});
+        screen.Refresh();
+        return;
+    }
     TakeDownSaveLoadScreen();
-    LoadRecord(record);
+    LoadRecord(record, fight);
     platform::trace::Emit("load", {{key, number}, {"result", "loaded"}, {"appState", g_AppState}});
     UpdateMenus();
 }
@@ -247,6 +308,11 @@ void DeleteFromScreen(SaveLoadScreen& screen) {
     platform::trace::Fields fields = {
         {key, number}, {"what", "delete"}, {"result", written.ok ? "deleted" : "failed"}};
     if (!written.ok) fields["why"] = written.problem;
+    if (written.ok) {
+        const std::string forgot = quick ? ForgetDroppedQuickFights(QuickRecordDigests(shape))
+                                         : ForgetFightOfSlot(static_cast<uint32_t>(number));
+        if (!forgot.empty()) fields["fightWhy"] = forgot;
+    }
     platform::trace::Emit("save", fields);
     if (!written.ok) Tell(kOpenFailedUtf8);
     screen.Refresh();
@@ -387,6 +453,8 @@ void QuickSaveCommand() {
                                       {"bytes", written.bytes},
                                       {"result", written.ok ? "written" : "failed"}};
     if (!written.ok) fields["why"] = written.problem;
+    if (written.ok)
+        NoteFight(fields, KeepFightWithQuickSave(record, QuickRecordDigests(shape), CurrentRandomState()));
     platform::trace::Emit("save", fields);
     if (!written.ok) Tell(kOpenFailedUtf8);
     UpdateMenus();
@@ -426,7 +494,12 @@ void QuickLoadCommand() {
         platform::trace::Emit("load", {{"quick", newest}, {"result", "declined"}});
         return;
     }
-    LoadRecord(record);
+    FightToResume fight;
+    if (!FightAllowsLoad(record, SavedFightKind::Quick, 0, fight)) {
+        platform::trace::Emit("load", {{"quick", newest}, {"result", "refused"}, {"why", "its fight"}});
+        return;
+    }
+    LoadRecord(record, fight);
     platform::trace::Emit("load", {{"quick", newest}, {"result", "loaded"}, {"appState", g_AppState}});
     UpdateMenus();
 }

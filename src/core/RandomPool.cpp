@@ -1,5 +1,6 @@
 // The random pool: 50 values drawn from the C library generator and stirred on every timer tick and
 // wait turn, so that the numbers the scenario draws depend on how long the player took.
+#include "core/RandomState.h"
 #include "core/ShellServices.h"
 #include "platform/Platform.h"
 
@@ -38,6 +39,15 @@ int32_t Random(int32_t n) {
     }
     g_RandomPool[i] = CRand();
     return result;
+}
+
+RandomPoolState CurrentRandomState() {
+    return {g_CRandState, g_RandomPool};
+}
+
+void RestoreRandomState(const RandomPoolState& state) {
+    g_CRandState = state.generator;
+    g_RandomPool = state.pool;
 }
 
 }  // namespace tsumugi

@@ -35,6 +35,7 @@ class TextLabel {
     void Release();
 
     const std::string& Text() const { return m_text; }
+    const FontState& Font() const { return m_font; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 

@@ -90,6 +90,8 @@ bool CheckOffset(uint32_t offset, const char* what, std::string& problem) {
 }  // namespace
 
 bool GameRecordResumes(uint8_t appState) {
+    // The action panel is built again from the fight kept beside the record.
+    if (appState == APPSTATE_BATTLE_PANEL) return g_Battle.battleActive;
     return appState == APPSTATE_IDLE || appState == APPSTATE_SCRIPT_STOP;
 }
 

@@ -26,7 +26,8 @@ std::vector<uint8_t> BuildGameRecord(const SaveDate& date, std::string_view comm
                                      std::span<const uint8_t> thumbnail);
 
 // Whether the game can be saved in this AppState: a record resumes only where no screen object of its
-// own (a choice panel, a screen of the scenario) would have to be built again.
+// own (a choice panel, a screen of the scenario) would have to be built again.  The battle's action
+// panel is the exception while a fight runs: the fight kept beside the record builds it again.
 bool GameRecordResumes(uint8_t appState);
 
 // Whether `record` can be loaded into the running scenario; the reason when not.

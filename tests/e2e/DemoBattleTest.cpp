@@ -2,9 +2,11 @@
 // demo-battle-win.txt (a practice bout, won) and demo-battle-lose.txt (in earnest, lost): each run ends
 // normally, the battle ends with its result, the scenes after it are the won or the lost ones and the
 // night follows; every blow that lands is heard; the frame at the first action panel matches its
-// stored reference.
+// stored reference.  demo-battle-resume.txt quick-saves at the first panel and quick-loads two panels
+// later: the panel comes back as it was saved and the duel is won as without the load.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
@@ -85,7 +87,9 @@ TEST_P(DemoDuel, EndsWithItsResultAndItsOwnScenes) {
 INSTANTIATE_TEST_SUITE_P(
     Demo, DemoDuel,
     ::testing::Values(DuelCase{"Won", "demo-battle-win.txt", 1, {40, 41, 42, 25, 26, 27, 28, 29, 30, 31}},
-                      DuelCase{"Lost", "demo-battle-lose.txt", 2, {40, 43, 44, 25, 26, 27, 28, 29, 30, 31}}),
+                      DuelCase{"Lost", "demo-battle-lose.txt", 2, {40, 43, 44, 25, 26, 27, 28, 29, 30, 31}},
+                      DuelCase{
+                          "Resumed", "demo-battle-resume.txt", 1, {40, 41, 42, 25, 26, 27, 28, 29, 30, 31}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DemoDuel, TheActionPanelFrameMatchesItsReference) {
@@ -104,6 +108,37 @@ TEST(DemoDuel, TheActionPanelFrameMatchesItsReference) {
     ASSERT_TRUE(image) << error;
     EXPECT_EQ(CheckFrame("demo-battle-panel", image->pixels, image->width, image->height, "3d7e78bd4c33d155"),
               "");
+}
+
+TEST(DemoDuel, AQuickLoadBringsTheSavedPanelBack) {
+    DemoCopy game(TSUMUGI_DEMO_DIR);
+    RunOptions options;
+    options.inputScript = DemoScript("demo-battle-resume.txt");
+    const RunResult run = RunHeadless(game.Path(), options);
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    // The quick save kept the fight; the load resumed it at the panel, with the gauge stepped aside.
+    const auto saves = run.Events("save");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0]["fight"], "kept");
+    std::vector<nlohmann::json> resumes;
+    for (const auto& e : run.Events("battle"))
+        if (e["what"] == "resume") resumes.push_back(e);
+    ASSERT_EQ(resumes.size(), 1u);
+    EXPECT_EQ(resumes[0]["panel"], true);
+    EXPECT_EQ(resumes[0]["hitPoints"], 100);
+    // After the load the battle, its gauge (stepped aside) and its panel are as they were at the save.
+    const auto read = [&](const char* name) {
+        std::ifstream in(game.PathOf(name));
+        return in ? nlohmann::json::parse(in) : nlohmann::json();
+    };
+    const nlohmann::json saved = read("demo-battle-saved.json");
+    const nlohmann::json resumed = read("demo-battle-resumed.json");
+    ASSERT_FALSE(saved.is_null());
+    ASSERT_FALSE(resumed.is_null());
+    EXPECT_EQ(resumed["appState"], 29);
+    EXPECT_EQ(resumed["battle"], saved["battle"]);
+    EXPECT_EQ(resumed["battle"]["panel"], true);
+    EXPECT_EQ(resumed["battle"]["gauge"]["shown"], false);
 }
 
 }  // namespace

@@ -1,18 +1,26 @@
 // The battle in a saved game: a fight-in-progress block and a save record's battle fields from the
 // input, and, when both are taken, the fight run on from there with draws taken from the input.  Every
-// step must keep the battle inside its tables.
+// step must keep the battle inside its tables.  The whole input is also read as a saved-fights file: what
+// is taken must be written back to the same bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "battle/BattleProgress.h"
 #include "battle/BattleSaveFields.h"
+#include "battle/SavedFights.h"
 #include "save/SaveRecordLayout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace tsumugi;
-    if (size < kBattleProgressBytes) return 0;
     const std::span<const uint8_t> input(data, size);
+    std::vector<SavedFight> fights;
+    if (DecodeSavedFights(input, fights).empty()) {
+        const std::vector<uint8_t> again = EncodeSavedFights(fights);
+        if (again.size() != size || !std::equal(again.begin(), again.end(), data)) __builtin_trap();
+    }
+    if (size < kBattleProgressBytes) return 0;
     BattleState state;
     if (!DecodeBattleProgress(input.first(kBattleProgressBytes), state).empty()) return 0;
     // The rest of the input fills the record's battle fields (the other bytes stay zero).

@@ -13,7 +13,9 @@
 // and suspend; the panel's pick (g_ScreenResult) completes them, which stores it, appends it to the
 // rewind history and takes the panel down.  While a rewind replays them they take the recorded choice
 // instead of asking.  112 takes picks by the pointer only, the others by the digit keys too; 112 and
-// 113 say with their six words which items the digit keys may pick.
+// 113 say with their six words which items the digit keys may pick.  206 builds its panel in the
+// choice font of the layout table, white on 0x010101, with the current message counting as unread (all
+// put back once the panel is up); its completion empties the page text instead of the choice texts.
 #include <algorithm>
 
 #include "core/AppState.h"
@@ -39,6 +41,8 @@
 #include "script/opcodes/OpcodeFamilies.h"
 #include "text/ChoiceTexts.h"
 #include "text/FastForward.h"
+#include "text/MessageLayout.h"
+#include "text/PageText.h"
 
 namespace tsumugi {
 namespace {
@@ -48,6 +52,38 @@ int32_t g_ModeBeforeChoice = 0;
 
 // The index of the result variable among the completion operands.
 constexpr size_t kResultOperand = 0;
+
+constexpr uint16_t kPageTextChoice = 206;
+constexpr uint32_t kPageChoiceText = 0xFFFFFF;
+constexpr uint32_t kPageChoiceShadow = 0x010101;
+
+// What 206 changes while its panel is built, put back once the panel is up.
+struct PageChoiceKept {
+    MessageFont font;
+    int32_t text = 0;
+    int32_t shadow = 0;
+    uint8_t readSkip = 0;
+    uint8_t messageRead = 0;
+};
+
+PageChoiceKept EnterPageChoiceFont() {
+    const PageChoiceKept kept{g_MessageFont, Option(OptionKey::CCOLOR, 0), Option(OptionKey::CCOLOR, 1),
+                              g_ReadSkip, g_MessageRead};
+    SetOptionValue(OptionKey::CCOLOR, static_cast<int32_t>(kPageChoiceText), 0);
+    SetOptionValue(OptionKey::CCOLOR, static_cast<int32_t>(kPageChoiceShadow), 1);
+    g_ReadSkip = 0;
+    g_MessageRead = 0;
+    SetMessageFont(0, g_ChoiceLayout[6], g_ChoiceLayout[7]);
+    return kept;
+}
+
+void LeavePageChoiceFont(const PageChoiceKept& kept) {
+    SetOptionValue(OptionKey::CCOLOR, kept.text, 0);
+    SetOptionValue(OptionKey::CCOLOR, kept.shadow, 1);
+    g_ReadSkip = kept.readSkip;
+    g_MessageRead = kept.messageRead;
+    SetMessageFont(kept.font.kind, kept.font.height, kept.font.weight);
+}
 
 OpcodeResult Complete(const Instruction& ins) {
     const uint8_t result = g_ScreenResult;
@@ -59,6 +95,12 @@ OpcodeResult Complete(const Instruction& ins) {
     // The choice made is what a rewind replays at this instruction.
     AppendBranchRecord(ins.end, static_cast<int8_t>(result));
     platform::trace::Emit("choice", {{"what", "stored"}, {"item", result}, {"offset", ins.offset}});
+    if (ins.opcode == kPageTextChoice) {
+        ClearPageText();
+        PopCursor();
+        TakeDownChoicePanel();
+        return OpcodeResult::Continue;
+    }
     ClearChoiceTexts();
     TakeDownChoicePanel();
     PopCursor();
@@ -85,7 +127,11 @@ OpcodeResult Choose(const Instruction& ins) {
             g_ChoiceEnabled[i] = static_cast<uint8_t>(ins.ops.Word(i) & 0xFF);
     }
     g_ScreenResult = 0;
-    if (!RaiseChoicePanel(digitKeys)) {
+    const bool pageFont = ins.opcode == kPageTextChoice;
+    const PageChoiceKept kept = pageFont ? EnterPageChoiceFont() : PageChoiceKept{};
+    const bool raised = RaiseChoicePanel(digitKeys);
+    if (pageFont) LeavePageChoiceFont(kept);
+    if (!raised) {
         // Nothing to choose: the instruction completes at once with no choice made.
         ins.done.Var(kResultOperand) = 0;
         return OpcodeResult::Continue;

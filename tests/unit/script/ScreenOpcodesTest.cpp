@@ -6,11 +6,16 @@
 
 #include "ScriptFixture.h"
 #include "core/AppState.h"
+#include "core/LayoutTables.h"
+#include "core/MessageMode.h"
 #include "core/RewindHistory.h"
 #include "core/ScenarioState.h"
+#include "core/Settings.h"
 #include "screens/ChoicePanel.h"
 #include "text/BacklogRing.h"
 #include "text/ChoiceTexts.h"
+#include "text/MessageLayout.h"
+#include "text/PageText.h"
 
 namespace tsumugi::test {
 namespace {
@@ -99,6 +104,47 @@ TEST_F(ChoiceOpcodes, ThePickIsKeptInTheBacklogsChoiceEntry) {
     EXPECT_EQ(LastBacklogEntry()->choice, 2);
     Run();
     EXPECT_EQ(g_Vars[40], 2);
+}
+
+TEST_F(ChoiceOpcodes, Opcode206BuildsItsPanelInTheChoiceFontAndEmptiesThePageText) {
+    // The choice font of the layout table is 24 × 900 by default; the message font is set apart from it.
+    Load(R"(
+        font        1, 20, 400
+        msg         "N0", "ページの文", "M"
+        choices     "a", "b"
+        choosefont  0, v40
+        .word       2
+    )");
+    SetOptionValue(OptionKey::CCOLOR, 0x123456, 0);
+    SetOptionValue(OptionKey::CCOLOR, 0x000001, 1);
+    g_MessageRead = 1;
+    Run();
+    // The message waits for a click; the choice instructions follow it.
+    Run();
+    ASSERT_EQ(g_AppState, APPSTATE_CHOICE_KEYS);
+    ChoicePanel* panel = ActiveChoicePanel();
+    ASSERT_NE(panel, nullptr);
+    const FontState& font = panel->Item(0).label.Font();
+    EXPECT_EQ(font.kind, 0);
+    EXPECT_EQ(font.height, g_ChoiceLayout[6]);
+    EXPECT_EQ(font.weight, g_ChoiceLayout[7]);
+    EXPECT_EQ(font.textColour, 0xFFFFFFu);
+    EXPECT_EQ(font.shadowColour, 0x010101u);
+    // Once the panel is up, the message font, the colour pair and the read state are as they were.
+    EXPECT_EQ(g_MessageFont.kind, 1);
+    EXPECT_EQ(g_MessageFont.height, 20);
+    EXPECT_EQ(g_MessageFont.weight, 400);
+    EXPECT_EQ(Option(OptionKey::CCOLOR, 0), 0x123456);
+    EXPECT_EQ(Option(OptionKey::CCOLOR, 1), 0x000001);
+
+    // The completion empties the page text and keeps the choice texts.
+    g_PageText.SetLine(0, "ページの文");
+    g_ScreenResult = 2;
+    Run();
+    EXPECT_EQ(g_Vars[40], 2);
+    EXPECT_EQ(ActiveChoicePanel(), nullptr);
+    EXPECT_TRUE(g_PageText.Empty());
+    EXPECT_STREQ(g_ChoiceTexts[1].data(), "b");
 }
 
 }  // namespace

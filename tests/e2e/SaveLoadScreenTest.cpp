@@ -359,6 +359,45 @@ TEST(SaveLoadScreen, SwitchingTheStyleKeepsTheSelectedSlot) {
     EXPECT_NE(settings.find("SAVELOADD=0,13\r\n"), std::string::npos) << settings;
 }
 
+// The scenario's load screen (instruction 70) closed without a load: the page is cleared and the
+// scenario goes on after the instruction.
+TEST(SaveLoadScreen, TheScenariosLoadScreenClosedGoesOnWithAClearedPage) {
+    auto game = std::make_unique<GameFolder>();
+    game->Scenario(AssembleScenario(R"(
+        font        0, 24, 400
+        gamestarted 1
+        saveallow   1
+        loadallow   1
+        msgno       1
+        msg         "N0", "一ページ目", "M"
+        loadscreen
+        set         v12, 5
+        msgno       2
+        msg         "N0", "二ページ目", "M"
+)"));
+    game->Write();
+    const RunResult run = RunGame(*game,
+                                  "wait idle\n"
+                                  "click 400 300\n"
+                                  "wait idle\n"
+                                  "state screen.json\n"
+                                  "click 400 300 right\n"
+                                  "wait idle\n"
+                                  "state after.json\n");
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const Json screen = ReadJson(game->PathOf("screen.json"));
+    EXPECT_EQ(screen["appState"], 1);
+    EXPECT_EQ(screen["pendingOpcode"], 70);
+    EXPECT_EQ(screen["screen"]["saveLoad"]["mode"], "load");
+    const Json after = ReadJson(game->PathOf("after.json"));
+    EXPECT_EQ(after["appState"], 0);
+    EXPECT_TRUE(after["screen"].is_null());
+    EXPECT_EQ(after["vars"][12], 5) << "the scenario went on after the instruction";
+    EXPECT_EQ(after["currentMessage"], 2);
+    const std::string page = after["message"]["pageText"].dump();
+    EXPECT_EQ(page.find("一ページ目"), std::string::npos) << "the first page was cleared: " << page;
+}
+
 struct ConfirmCase {
     const char* name;
     std::string input;   // run after slot 0 was saved on page 1

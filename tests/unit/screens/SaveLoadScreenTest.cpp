@@ -214,9 +214,9 @@ TEST_F(SaveLoadScreenTest, TheOtherStylesButtonSwitchesTheStyle) {
     EXPECT_EQ(small.OnButton(kStyleButton1), SaveLoadAction::None);
     EXPECT_EQ(small.OnButton(kStyleButton2), SaveLoadAction::SwitchStyle);
     SaveLoadScreen large(true, 0, 0, 0, true, 1);
-    EXPECT_EQ(large.OnButton(kStyleButton1 + kLargeShift), SaveLoadAction::SwitchStyle);
-    EXPECT_EQ(large.OnButton(kStyleButton2 + kLargeShift), SaveLoadAction::None);
-    EXPECT_EQ(large.OnButton(kCloseButton + kLargeShift), SaveLoadAction::Close);
+    EXPECT_EQ(large.OnButton(large.ButtonOf(kStyleButton1)), SaveLoadAction::SwitchStyle);
+    EXPECT_EQ(large.OnButton(large.ButtonOf(kStyleButton2)), SaveLoadAction::None);
+    EXPECT_EQ(large.OnButton(large.ButtonOf(kCloseButton)), SaveLoadAction::Close);
     EXPECT_EQ(large.OnButton(kLargeLabel + 7), SaveLoadAction::EditComment)
         << "saving, a label opens the comment";
     EXPECT_EQ(large.Selected(), 7);

@@ -412,7 +412,10 @@ void SaveLoadWheel(int distance) {
 }
 
 void SaveLoadKeyDown(int virtualKey, bool shift) {
-    if (TextInput* field = CommentField()) field->KeyDown(virtualKey, shift);
+    if (TextInput* field = CommentField()) {
+        field->KeyDown(virtualKey, shift);
+        ActiveSaveLoadScreen()->CommentTyped();
+    }
 }
 
 void SaveLoadChar(uint8_t byte) {

@@ -273,7 +273,9 @@ void SaveLoadScreen::CommentTyped() {
     font.height = 16;
     font.textColour = 0x0000FFu;
     TextLabel& label = m_style == 0 ? m_texts[static_cast<size_t>(m_selected)][2] : m_detail[2];
+    if (label.Text() == m_commentBox->Field().Text()) return;
     label.SetText(m_commentBox->Field().Text(), font);
+    if (g_Renderer) g_Renderer->Redraw();
 }
 
 void SaveLoadScreen::SettleOnUsedSlot() {

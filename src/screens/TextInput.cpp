@@ -4,6 +4,7 @@
 
 #include "gfx/DisplayGeometry.h"
 #include "gfx/Renderer.h"
+#include "platform/Keys.h"
 #include "platform/Platform.h"
 #include "platform/ShiftJis.h"
 #include "platform/TextInputPort.h"
@@ -87,10 +88,18 @@ int TextInput::Char(uint8_t byte) {
 }
 
 void TextInput::KeyDown(int virtualKey, bool shift) {
-    if (m_open && m_edit.KeyDown(virtualKey, shift) == TextEditBuffer::Result::Changed) Changed("key");
+    // Shift counts as held from its own press to its release as the messages bring them, whatever the
+    // keyboard's state is by the time a later key is handled.
+    if (virtualKey == platform::vk::Shift) {
+        m_shiftHeld = true;
+        return;
+    }
+    if (m_open && m_edit.KeyDown(virtualKey, shift || m_shiftHeld) == TextEditBuffer::Result::Changed)
+        Changed("key");
 }
 
 int TextInput::KeyUp(int virtualKey) {
+    if (virtualKey == platform::vk::Shift) m_shiftHeld = false;
     if (!m_open) return 0;
     switch (m_edit.KeyUp(virtualKey)) {
         case TextEditBuffer::Result::Accept:

@@ -41,6 +41,7 @@ class TextInput {
 
     // A typed character byte: -1 for Enter and Esc (ending is the key release's), else 0.
     int Char(uint8_t byte);
+    // `shift`: Shift is down as the keyboard says; a Shift press seen by the field counts too.
     void KeyDown(int virtualKey, bool shift);
     // kAccept for Enter, kCancel for Esc, else 0.
     int KeyUp(int virtualKey);
@@ -82,6 +83,7 @@ class TextInput {
     int m_x, m_y, m_width, m_height;
     bool m_open = false;
     bool m_dragging = false;
+    bool m_shiftHeld = false;      // a Shift press came and its release has not
     bool m_inComposition = false;  // the composition handler is running (it may pump messages)
 };
 

@@ -67,6 +67,11 @@ bool MayRun(uint16_t command, int availabilityFlag) {
         TraceCommandResult(command, false, "the script runs");
         return false;
     }
+    // An open save or load screen (its comment box too) holds the save file until it closes.
+    if (ActiveSaveLoadScreen()) {
+        TraceCommandResult(command, false, "a save or load screen is open");
+        return false;
+    }
     // Other timer work (a transition, start-up, the script's step) is not a state a game can be saved
     // in or loaded over; the redraw step and, for a load, the title timeout give way.
     const bool timerGivesWay =

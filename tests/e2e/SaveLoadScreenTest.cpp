@@ -233,6 +233,7 @@ TEST(SaveLoadScreen, ACommentTypedInTheSaveScreenReachesTheRecordAndTheSlot) {
                                   "key Shift+Left\n"
                                   "text \"道\"\n"
                                   "key Backspace\n"
+                                  "menu 32822\n"  // the load command waits while the box is open
                                   "wait idle\n"
                                   "state typed.json\n"
                                   "key Return\n"
@@ -256,6 +257,12 @@ TEST(SaveLoadScreen, ACommentTypedInTheSaveScreenReachesTheRecordAndTheSlot) {
     EXPECT_EQ(composing["screen"]["saveLoad"]["slots"][0]["comment"], "旅の")
         << "an empty slot shows what is being typed";
     const Json typed = ReadJson(game->PathOf("typed.json"));
+    EXPECT_EQ(typed["appState"], 17);
+    EXPECT_EQ(typed["screen"]["saveLoad"]["mode"], "save");
+    bool loadRefused = false;
+    for (const auto& e : run.Events("menu"))
+        loadRefused = loadRefused || (e["command"] == 32822 && e["accepted"] == false);
+    EXPECT_TRUE(loadRefused) << "the load command was refused while the comment box was open";
     EXPECT_EQ(typed["screen"]["saveLoad"]["commentBox"]["text"], expected);
     EXPECT_EQ(typed["screen"]["saveLoad"]["commentBox"]["composition"], "");
     EXPECT_EQ(typed["screen"]["saveLoad"]["commentBox"]["caret"], 7);

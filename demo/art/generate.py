@@ -396,6 +396,15 @@ def dialog_buttons():
     return img
 
 
+def comment_box():
+    """The save screen's comment box, 240 x 26: a dark field with a light rim for one line of text."""
+    img = Image.new("RGBA", (240, 26), (16, 18, 40, 255))
+    draw = ImageDraw.Draw(img)
+    draw.rectangle((0, 0, 239, 25), outline=(200, 200, 235, 255), width=1)
+    draw.rectangle((2, 2, 237, 23), outline=(70, 74, 120, 255), width=1)
+    return img
+
+
 def thread_line(draw, points, colour, width):
     """The game's red thread: a wavy line through the given points."""
     draw.line(points, fill=colour, width=width, joint="curve")
@@ -633,6 +642,7 @@ def main():
     save(dialog(288, 112), "MSGDLG")
     save(dialog(544, 144), "MSGDLG512")
     save(dialog_buttons(), "MSGDLGBTN")
+    save(comment_box(), "EDBXBG")
     save(title_backing(), "TITLE")
     save(title_buttons(), "TITLEBTN")
     save(choice_veil(), "SELBASE")

@@ -3,6 +3,7 @@
 #include "app/Input.h"
 #include "app/MenuBar.h"
 #include "app/Shell.h"
+#include "core/AppState.h"
 #include "core/Menu.h"
 #include "platform/Keys.h"
 #include "platform/Platform.h"
@@ -14,8 +15,8 @@ bool TranslateAccelerator(const platform::Message& m) {
     auto& sys = platform::Sys();
     const int key = static_cast<int>(m.wParam);
     MenuBarNoteKeyPress(key);
-    // An open pop-up of the menu bar takes the keys itself.
-    if (g_MenuOpen) return false;
+    // An open pop-up of the menu bar takes the keys itself, and the comment box's field every key.
+    if (g_MenuOpen || g_AppState == APPSTATE_KEYBOARD) return false;
     const bool ctrl = sys.IsKeyDown(platform::vk::Control);
     const bool alt = (m.lParam & platform::KeyFlagAltDown) != 0;
     for (const auto& acc : AcceleratorTable()) {

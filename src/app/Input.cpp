@@ -1,22 +1,22 @@
 #include "app/Input.h"
 
-#include "core/AppState.h"
-#include "script/CommandAvailability.h"
-#include "core/Menu.h"
 #include "app/MenuBar.h"
 #include "app/MessageDialogPanel.h"
 #include "app/MessageInput.h"
 #include "app/SaveCommands.h"
 #include "app/Shell.h"
+#include "core/AppState.h"
+#include "core/Menu.h"
+#include "core/MessageMode.h"
+#include "core/ScenarioState.h"
+#include "core/ShellState.h"
 #include "gfx/Renderer.h"
 #include "platform/Platform.h"
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
-#include "core/ScenarioState.h"
-#include "core/ShellState.h"
+#include "script/CommandAvailability.h"
 #include "script/ScriptMachine.h"
 #include "text/ButtonBar.h"
-#include "core/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "text/MessageWindowDrawable.h"
 
@@ -137,7 +137,8 @@ void OnMouseMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
             break;
         case msg::LButtonDblClk:
             // Only the save and load screens tell a double click; elsewhere it is a press like the first.
-            if (g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_LOAD_SCREEN)
+            if (g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_LOAD_SCREEN ||
+                g_AppState == APPSTATE_KEYBOARD)
                 SaveLoadDoubleClick(x, y);
             else
                 OnLeftButtonDown(x, y);

@@ -1,25 +1,25 @@
 // Key presses and releases by AppState.  A press matters only for the hold-to-skip key (SKIPKEY); the
 // releases act: Enter and Space click, Esc asks to exit, the arrows and Backspace run the message
 // window's commands, F1 opens help on the settings screens, digits choose title-menu items.
-#include "core/AppState.h"
 #include "app/Input.h"
-#include "app/SaveCommands.h"
-#include "core/Menu.h"
 #include "app/MessageInput.h"
+#include "app/SaveCommands.h"
+#include "battle/ActionPanel.h"
+#include "core/AppState.h"
+#include "core/Menu.h"
+#include "core/MessageMode.h"
+#include "core/ScenarioState.h"
 #include "core/Settings.h"
+#include "core/ShellState.h"
 #include "platform/Keys.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
 #include "screens/ChoicePanel.h"
-#include "battle/ActionPanel.h"
-#include "core/ScenarioState.h"
 #include "screens/TitleMenu.h"
-#include "core/ShellState.h"
 #include "script/ScriptMachine.h"
 #include "sound/VoiceEntry.h"
 #include "text/BacklogRing.h"
 #include "text/FastForward.h"
-#include "core/MessageMode.h"
 
 namespace tsumugi {
 namespace {
@@ -99,8 +99,11 @@ void OnKeyDown(int virtualKey, int /*repeat*/, intptr_t lParam) {
     const bool repeated = (lParam & platform::KeyFlagWasDown) != 0;
     if (!repeated) TraceKey("key down", virtualKey);
     if (g_CommandBusy) return;
-    // The keyboard sub-screen of the input field is not part of this engine build yet (AppState 17).
-    if (g_AppState == APPSTATE_KEYBOARD) return;
+    // The comment box's field has the keyboard (AppState 17).
+    if (g_AppState == APPSTATE_KEYBOARD) {
+        SaveLoadKeyDown(virtualKey, platform::Sys().IsKeyDown(vk::Shift));
+        return;
+    }
     if (!SkipKey(virtualKey) || !ScriptWaitsAtMessage() || g_MessageMode != 0) return;
     if (!MessageMaySkip()) {
         if (!repeated)
@@ -150,7 +153,8 @@ void OnKeyUp(int virtualKey, intptr_t lParam) {
             }
             break;
         case APPSTATE_KEYBOARD:
-            // Keys for the keyboard sub-screen, which comes with its subsystem.
+            // Enter and Esc end the comment box; Home and End move its caret.
+            SaveLoadKey(virtualKey);
             break;
         case APPSTATE_BATTLE_PANEL:
             // The digit of an action picks it; every other key is the panel's to ignore.

@@ -3,32 +3,32 @@
 #include <algorithm>
 #include <array>
 
-#include "core/AppState.h"
 #include "app/Input.h"
 #include "app/SaveCommands.h"
-#include "core/Menu.h"
-#include "core/Settings.h"
 #include "app/Shell.h"
-#include "core/ShellServices.h"
-#include "gfx/Renderer.h"
-#include "screens/ChoicePanel.h"
 #include "battle/ActionPanel.h"
-#include "screens/FourButtonPanel.h"
-#include "screens/TitleMenu.h"
+#include "core/AppState.h"
+#include "core/LayoutTables.h"
+#include "core/Menu.h"
+#include "core/MessageMode.h"
+#include "core/ScenarioState.h"
+#include "core/Settings.h"
+#include "core/ShellServices.h"
+#include "core/WaitState.h"
+#include "gfx/Renderer.h"
 #include "platform/Keys.h"
 #include "platform/Trace.h"
-#include "core/LayoutTables.h"
-#include "core/ScenarioState.h"
+#include "screens/ChoicePanel.h"
+#include "screens/FourButtonPanel.h"
+#include "screens/TitleMenu.h"
 #include "script/ScriptMachine.h"
 #include "sound/VoiceEntry.h"
 #include "text/BacklogRing.h"
 #include "text/ButtonBar.h"
 #include "text/FastForward.h"
-#include "core/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "text/MessageWindowDrawable.h"
 #include "text/PageText.h"
-#include "core/WaitState.h"
 
 namespace tsumugi {
 namespace {
@@ -172,9 +172,9 @@ void OnRightButtonUp() {
         case APPSTATE_SUBSCREEN:
         case APPSTATE_LOAD_SCREEN:
         case APPSTATE_SAVE_SCREEN:
+        case APPSTATE_KEYBOARD:
             SaveLoadRightClick();
             return;
-        case APPSTATE_KEYBOARD:
         case APPSTATE_BACKLOG:
             // These screens close on the right button; they come with their subsystems.
             return;
@@ -252,7 +252,8 @@ void OnPointerMove(int x, int y) {
         TitleHover(x, y);
         return;
     }
-    if (g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_LOAD_SCREEN) {
+    if (g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_LOAD_SCREEN ||
+        g_AppState == APPSTATE_KEYBOARD) {
         SaveLoadHover(x, y);
         return;
     }
@@ -315,7 +316,8 @@ void OnLeftButtonDown(int x, int y) {
         TitlePress(x, y);
         return;
     }
-    if (g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_LOAD_SCREEN) {
+    if (g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_LOAD_SCREEN ||
+        g_AppState == APPSTATE_KEYBOARD) {
         SaveLoadPress(x, y);
         return;
     }
@@ -373,7 +375,8 @@ void OnLeftButtonUp(int x, int y, uint32_t messageTime) {
         if (TitleClick(x, y) && g_ScriptBusy == 0 && g_PendingOpcode != 0) RunScript();
         return;
     }
-    if (g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_LOAD_SCREEN) {
+    if (g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_LOAD_SCREEN ||
+        g_AppState == APPSTATE_KEYBOARD) {
         g_ClickPending = 0;
         SaveLoadClick(x, y);
         return;

@@ -28,6 +28,7 @@
 #include "save/SaveRecordLayout.h"
 #include "save/SaveStore.h"
 #include "screens/SaveLoadScreen.h"
+#include "screens/TextInput.h"
 #include "script/CommandAvailability.h"
 #include "script/GameRecord.h"
 #include "script/ScriptMachine.h"
@@ -70,6 +71,11 @@ bool MayRun(uint16_t command, int availabilityFlag) {
     }
     if (g_ScriptBusy != 0) {
         TraceCommandResult(command, false, "the script runs");
+        return false;
+    }
+    // An open save or load screen (its comment box too) holds the save file until it closes.
+    if (ActiveSaveLoadScreen()) {
+        TraceCommandResult(command, false, "a save or load screen is open");
         return false;
     }
     // Other timer work (a transition, start-up, the script's step) is not a state a game can be saved
@@ -244,7 +250,8 @@ void SaveIntoSlot(SaveLoadScreen& screen) {
     // The record holds the game as it was when the screen opened, not the screen itself.
     const uint8_t shown = g_AppState;
     g_AppState = g_StateBeforeScreen;
-    const std::vector<uint8_t> record = BuildGameRecord(LocalSaveDate(), {}, g_ScreenThumbnail);
+    const std::vector<uint8_t> record =
+        BuildGameRecord(LocalSaveDate(), screen.CommentInHand(), g_ScreenThumbnail);
     g_AppState = shown;
     const SaveWriteResult written = WriteSlotRecord(shape, static_cast<size_t>(slot), record);
     platform::trace::Fields fields = {
@@ -366,8 +373,20 @@ void RunSaveLoadAction(SaveLoadAction action) {
         case SaveLoadAction::Delete:
             DeleteFromScreen(*screen);
             return;
+        case SaveLoadAction::EditComment:
+            if (screen->OpenCommentBox()) {
+                SetAppState(APPSTATE_KEYBOARD);
+                UpdateMenus();
+            }
+            return;
         case SaveLoadAction::SwitchMode:
             SwitchSaveAndLoad(*screen);
+            return;
+        case SaveLoadAction::SwitchStyle:
+            // A new thumbnail of the scene for the screen made again.
+            g_ScreenThumbnail = SceneThumbnail();
+            SwitchSaveLoadStyle();
+            UpdateMenus();
             return;
         case SaveLoadAction::Close:
             CloseSaveLoadScreen();
@@ -392,6 +411,23 @@ bool ScreenTakesInput() {
     return ActiveSaveLoadScreen() != nullptr && g_CommandBusy == 0 && g_ScriptBusy == 0;
 }
 
+// The comment box has the keyboard and the pointer (AppState 17).
+TextInput* CommentField() {
+    SaveLoadScreen* screen = ActiveSaveLoadScreen();
+    if (!screen || !screen->Comment() || g_AppState != APPSTATE_KEYBOARD) return nullptr;
+    return &screen->Comment()->Field();
+}
+
+// Enter saves the selected slot with the typed comment; Esc keeps the slot as it was.
+void EndComment(bool accept) {
+    SaveLoadScreen* screen = ActiveSaveLoadScreen();
+    if (!screen || !screen->Comment()) return;
+    screen->CloseCommentBox(accept);
+    SetAppState(APPSTATE_SAVE_SCREEN);
+    UpdateMenus();
+    if (accept) RunSaveLoadAction(SaveLoadAction::Activate);
+}
+
 }  // namespace
 
 void SaveCommand() {
@@ -403,25 +439,42 @@ void LoadCommand() {
 }
 
 void SaveLoadHover(int x, int y) {
+    if (TextInput* field = CommentField()) {
+        field->Move(x, y);
+        return;
+    }
     if (ScreenTakesInput() && ActiveSaveLoadScreen()->Hover(x, y) != -1 && g_Renderer) g_Renderer->Redraw();
 }
 
 void SaveLoadPress(int x, int y) {
+    if (TextInput* field = CommentField()) {
+        field->Press(x, y);
+        return;
+    }
     if (ScreenTakesInput() && ActiveSaveLoadScreen()->Press(x, y) >= 0 && g_Renderer) g_Renderer->Redraw();
 }
 
 void SaveLoadClick(int x, int y) {
     const bool doubleClick = g_DoubleClickPressed;
     g_DoubleClickPressed = false;
+    if (TextInput* field = CommentField()) {
+        field->Release();
+        return;
+    }
     if (ScreenTakesInput()) RunSaveLoadAction(ActiveSaveLoadScreen()->OnClick(x, y, doubleClick));
 }
 
 void SaveLoadDoubleClick(int x, int y) {
     SaveLoadPress(x, y);
-    g_DoubleClickPressed = ScreenTakesInput();
+    g_DoubleClickPressed = ScreenTakesInput() && !CommentField();
 }
 
 void SaveLoadKey(int virtualKey) {
+    if (TextInput* field = CommentField()) {
+        const int result = field->KeyUp(virtualKey);
+        if (result != 0) EndComment(result == TextInput::kAccept);
+        return;
+    }
     if (ScreenTakesInput()) RunSaveLoadAction(ActiveSaveLoadScreen()->OnKey(virtualKey));
 }
 
@@ -429,7 +482,30 @@ void SaveLoadWheel(int distance) {
     if (distance != 0) SaveLoadKey(distance > 0 ? platform::vk::Up : platform::vk::Down);
 }
 
+void SaveLoadKeyDown(int virtualKey, bool shift) {
+    if (TextInput* field = CommentField()) {
+        field->KeyDown(virtualKey, shift);
+        ActiveSaveLoadScreen()->CommentTyped();
+    }
+}
+
+void SaveLoadChar(uint8_t byte) {
+    SaveLoadScreen* screen = ActiveSaveLoadScreen();
+    if (TextInput* field = CommentField()) {
+        field->Char(byte);
+        screen->CommentTyped();
+    }
+}
+
+void SaveLoadComposition() {
+    if (TextInput* field = CommentField()) field->Composition();
+}
+
 void SaveLoadRightClick() {
+    if (CommentField()) {
+        EndComment(false);
+        return;
+    }
     if (ScreenTakesInput()) RunSaveLoadAction(SaveLoadAction::Close);
 }
 

@@ -5,6 +5,8 @@
 // player picks there: a save into a slot (asking before overwriting), a load, a delete (asked too).
 #pragma once
 
+#include <cstdint>
+
 namespace tsumugi {
 
 void QuickSaveCommand();
@@ -21,7 +23,13 @@ void SaveLoadDoubleClick(int x, int y);
 void SaveLoadKey(int virtualKey);
 // Wheel up acts as the Up key, wheel down as the Down key.
 void SaveLoadWheel(int distance);
-// The right button closes the screen back into the game.
+// The right button closes the screen back into the game, or the comment box without its text.
 void SaveLoadRightClick();
+
+// The comment box of the save screen (AppState 17) takes the pointer (above), key releases (SaveLoadKey:
+// Enter saves with the comment, Esc drops it), key presses, typed characters and the composition.
+void SaveLoadKeyDown(int virtualKey, bool shift);
+void SaveLoadChar(uint8_t byte);
+void SaveLoadComposition();
 
 }  // namespace tsumugi

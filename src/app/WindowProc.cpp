@@ -1,11 +1,13 @@
 // The main window's procedure: every message of every message loop arrives here.
 #include "app/DisplayMode.h"
 #include "app/Input.h"
-#include "core/Menu.h"
 #include "app/MenuBar.h"
 #include "app/MessageDialogPanel.h"
-#include "core/Settings.h"
+#include "app/SaveCommands.h"
 #include "app/Shell.h"
+#include "core/GameDefinition.h"
+#include "core/Menu.h"
+#include "core/Settings.h"
 #include "core/ShellServices.h"
 #include "core/WaitState.h"
 #include "gfx/Renderer.h"
@@ -14,7 +16,6 @@
 #include "sound/SoundEndNotice.h"
 #include "sound/SoundState.h"
 #include "sound/SoundTimer.h"
-#include "core/GameDefinition.h"
 
 namespace tsumugi {
 namespace {
@@ -177,6 +178,10 @@ intptr_t MainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
             OnKeyUp(static_cast<int>(wParam), lParam);
             return 0;
         case msg::Char:
+            if (g_AppState == APPSTATE_KEYBOARD) SaveLoadChar(static_cast<uint8_t>(wParam & 0xFF));
+            return 0;
+        case msg::ImeComposition:
+            if (g_AppState == APPSTATE_KEYBOARD) SaveLoadComposition();
             return 0;
         case msg::Command:
             return OnCommand(static_cast<uint16_t>(wParam & 0xFFFF));

@@ -21,8 +21,9 @@ namespace tsumugi {
 namespace {
 
 constexpr char kBacking[] = "SVLD1";
+constexpr char kLargeBacking[] = "SVLD2";
+constexpr char kLargeQuickBacking[] = "SVLD3";
 constexpr char kSheet[] = "SVLDB";
-constexpr int kSlotRows = 5;
 constexpr int kVkReturn = 13, kVkEscape = 27, kVkSpace = 32, kVkPageUp = 33, kVkPageDown = 34;
 constexpr int kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40;
 
@@ -54,6 +55,23 @@ std::vector<WidgetRect> ButtonRects() {
     return rects;
 }
 
+// Style 1: fifty thumbnails of 72 × 54, ten to a row, each with its 72 × 14 label right under it, the
+// bank page and quick-save page buttons, then style 0's buttons from 26 on.
+std::vector<WidgetRect> LargeButtonRects() {
+    const std::vector<WidgetRect> common = ButtonRects();
+    std::vector<WidgetRect> rects(kLargeButtonCount);
+    for (int i = 0; i < kLargeSlots; ++i) {
+        const int x = 20 + 76 * (i % kLargeColumns), y = 76 + 72 * (i / kLargeColumns);
+        rects[static_cast<size_t>(kLargeThumbnail + i)] = {x, y, 72, 54};
+        rects[static_cast<size_t>(kLargeLabel + i)] = {x, y + 54, 72, 14};
+    }
+    rects[kLargeBankPage] = {580, 56, 24, 16};
+    rects[kLargeQuickPage] = {700, 56, 24, 16};
+    for (int role = kActionButton; role < kSaveLoadButtonCount; ++role)
+        rects[static_cast<size_t>(role + kLargeShift)] = common[static_cast<size_t>(role)];
+    return rects;
+}
+
 // The summary of one record; a record too short to read whole shows as empty.
 SlotSummary Summarise(std::span<const uint8_t> record) {
     SlotSummary s;
@@ -69,30 +87,24 @@ SlotSummary Summarise(std::span<const uint8_t> record) {
     s.comment = std::string(view.Text(SaveField::Comment));
     s.title = std::string(view.Text(SaveField::SceneTitle));
     // The upper 120 × 90 of the stored picture (rows bottom-up, blue, green, red, alpha) is the slot's.
+    // The lower 72 × 54 (rows 90 to 143, left part) is the small one of style 1.
     const auto stored = view.Field(SaveField::Thumbnail);
     constexpr int kStoredRows = 144;
-    s.thumbnail.resize(static_cast<size_t>(kSlotThumbnailWidth) * kSlotThumbnailHeight);
-    for (int y = 0; y < kSlotThumbnailHeight; ++y) {
-        for (int x = 0; x < kSlotThumbnailWidth; ++x) {
-            const size_t at = (static_cast<size_t>(kStoredRows - 1 - y) * kSlotThumbnailWidth + x) * 4;
-            s.thumbnail[static_cast<size_t>(y) * kSlotThumbnailWidth + x] =
-                0xFF000000u | static_cast<uint32_t>(stored[at + 2]) << 16 |
-                static_cast<uint32_t>(stored[at + 1]) << 8 | stored[at];
+    const auto cut = [&](std::vector<uint32_t>& out, int top, int width, int height) {
+        out.resize(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const size_t at =
+                    (static_cast<size_t>(kStoredRows - 1 - (top + y)) * kSlotThumbnailWidth + x) * 4;
+                out[static_cast<size_t>(y) * width + x] =
+                    0xFF000000u | static_cast<uint32_t>(stored[at + 2]) << 16 |
+                    static_cast<uint32_t>(stored[at + 1]) << 8 | stored[at];
+            }
         }
-    }
+    };
+    cut(s.thumbnail, 0, kSlotThumbnailWidth, kSlotThumbnailHeight);
+    cut(s.small, kSlotThumbnailHeight, kSmallThumbnailWidth, kSmallThumbnailHeight);
     return s;
-}
-
-// The slot line of style 0: scene title, then the date; an empty slot shows the placeholder.
-std::string SlotLine(const SlotSummary& s) {
-    char line[200];
-    if (!s.used) {
-        std::snprintf(line, sizeof line, "%-13s--/-- --:--", "");
-    } else {
-        std::snprintf(line, sizeof line, "%-12s %2d/%2d %02d:%02d", s.title.c_str(), s.month, s.day, s.hour,
-                      s.minute);
-    }
-    return line;
 }
 
 }  // namespace
@@ -103,10 +115,14 @@ const char* SaveLoadActionName(SaveLoadAction action) {
             return "none";
         case SaveLoadAction::Activate:
             return "activate";
+        case SaveLoadAction::EditComment:
+            return "comment";
         case SaveLoadAction::Delete:
             return "delete";
         case SaveLoadAction::SwitchMode:
             return "switch";
+        case SaveLoadAction::SwitchStyle:
+            return "style";
         case SaveLoadAction::Close:
             return "close";
         case SaveLoadAction::BackToMenu:
@@ -119,51 +135,74 @@ const char* SaveLoadActionName(SaveLoadAction action) {
     return "none";
 }
 
-SaveLoadScreen::SaveLoadScreen(bool saveMode, int bank, int page, int selected, bool gameStarted)
+SaveLoadScreen::SaveLoadScreen(bool saveMode, int bank, int page, int selected, bool gameStarted, int style)
     : WidgetScreen(saveMode ? "save" : "load"),
       m_saveMode(saveMode),
+      m_style(std::clamp(style, 0, 1)),
       m_bank(std::clamp(bank, 0, static_cast<int>(kSaveSlotCount / kSlotsPerBank) - 1)),
       m_page(std::clamp(page, 0, kQuickSavePage)),
-      m_selected(std::clamp(selected, 0, kSlotsPerPage - 1)),
+      m_selected(0),
       m_gameStarted(gameStarted) {
-    SetBacking(kBacking, 0, 0, GameWidth(), GameHeight(), 0, 0);
-    const std::vector<WidgetRect> rects = ButtonRects();
-    std::vector<int32_t> kinds(kSaveLoadButtonCount, static_cast<int32_t>(WidgetKind::Button));
-    for (int i = 0; i < kSlotsPerPage; ++i)
-        kinds[static_cast<size_t>(kSlotText + i)] = static_cast<int32_t>(WidgetKind::TextButton);
+    // Style 1 has the bank on one page.
+    if (m_style == 1 && m_page != kQuickSavePage) m_page = 0;
+    m_selected = std::clamp(selected, 0, SlotsOnPage() - 1);
+    m_thumbnails = std::vector<Picture>(static_cast<size_t>(SlotsOnPage()));
+    m_texts = std::vector<std::array<TextLabel, 3>>(static_cast<size_t>(SlotsOnPage()));
+    std::vector<WidgetRect> rects;
+    std::vector<int32_t> kinds;
+    if (m_style == 0) {
+        rects = ButtonRects();
+        kinds.assign(kSaveLoadButtonCount, static_cast<int32_t>(WidgetKind::Button));
+        for (int i = 0; i < kSlotsPerPage; ++i)
+            kinds[static_cast<size_t>(kSlotText + i)] = static_cast<int32_t>(WidgetKind::TextButton);
+    } else {
+        rects = LargeButtonRects();
+        kinds.assign(kLargeButtonCount, static_cast<int32_t>(WidgetKind::Button));
+        for (int i = 0; i < kLargeSlots; ++i)
+            kinds[static_cast<size_t>(kLargeLabel + i)] = static_cast<int32_t>(WidgetKind::TextButton);
+    }
     std::vector<WidgetGroup> groups;
-    for (int i = 0; i < kSaveLoadButtonCount; ++i)
+    for (int i = 0; i < static_cast<int>(kinds.size()); ++i)
         groups.push_back({1, i});
     BuildItems(kSheet, rects, {}, kinds, groups);
+    LoadEmptyFaces();
     ReadFiles();
     // Loading opens on a page that has something to load.
     if (!m_saveMode && !PageHasRecords(m_page)) {
         const int found = PageWithRecords(m_page, -1);
         if (found >= 0) m_page = found;
     }
+    SetStyleBacking();
     SettleOnUsedSlot();
     Relabel();
 }
 
+void SaveLoadScreen::SetStyleBacking() {
+    const char* backing = m_style == 0 ? kBacking : QuickPage() ? kLargeQuickBacking : kLargeBacking;
+    SetBacking(backing, 0, 0, GameWidth(), GameHeight(), 0, 0);
+}
+
 int SaveLoadScreen::RecordNumber(int index) const {
     if (QuickPage()) return index;
-    return m_bank * kSlotsPerBank + m_page * kSlotsPerPage + index;
+    return m_bank * kSlotsPerBank + m_page * SlotsOnPage() + index;
 }
 
 const SlotSummary& SaveLoadScreen::Slot(int index) const {
     static const SlotSummary kNone;
-    if (index < 0 || index >= kSlotsPerPage) return kNone;
+    if (index < 0 || index >= SlotsOnPage()) return kNone;
     if (QuickPage())
         return static_cast<size_t>(index) < m_quickSaves.size() ? m_quickSaves[static_cast<size_t>(index)]
                                                                 : kNone;
-    return m_bankSlots[static_cast<size_t>(m_page * kSlotsPerPage + index)];
+    const size_t at = static_cast<size_t>(m_page * SlotsOnPage() + index);
+    return at < m_bankSlots.size() ? m_bankSlots[at] : kNone;
 }
 
 bool SaveLoadScreen::PageHasRecords(int page) const {
     if (page == kQuickSavePage) return !m_quickSaves.empty();
-    if (page < 0 || page >= kSlotPages) return false;
-    const auto first = m_bankSlots.begin() + page * kSlotsPerPage;
-    return std::any_of(first, first + kSlotsPerPage, [](const SlotSummary& s) { return s.used; });
+    // Style 1 has only the bank page.
+    if (page < 0 || page >= (m_style == 0 ? kSlotPages : 1)) return false;
+    const auto first = m_bankSlots.begin() + page * SlotsOnPage();
+    return std::any_of(first, first + SlotsOnPage(), [](const SlotSummary& s) { return s.used; });
 }
 
 bool SaveLoadScreen::AnyRecord() const {
@@ -200,94 +239,49 @@ void SaveLoadScreen::ReadFiles() {
     }
 }
 
-void SaveLoadScreen::Relabel() {
+bool SaveLoadScreen::OpenCommentBox() {
+    if (!m_saveMode || QuickPage() || m_commentBox) return false;
+    // Over the slot's box in style 0, over the detail box in style 1.
+    const int column = m_selected / kSlotRows, row = m_selected % kSlotRows;
+    const int x = m_style == 0 ? 153 + 380 * column : 153;
+    const int y = m_style == 0 ? 113 + 96 * row : 476;
+    const SlotSummary& s = Slot(m_selected);
+    m_commentBox =
+        std::make_unique<CommentBox>(x, y, s.used ? std::string_view(s.comment) : std::string_view());
+    platform::trace::Emit("screen", {{"what", "comment box"}, {"screen", Name()}, {"slot", m_selected}});
+    if (g_Renderer) g_Renderer->Redraw();
+    return true;
+}
+
+void SaveLoadScreen::CloseCommentBox(bool accept) {
+    if (!m_commentBox) return;
+    m_commentBox->Field().Close();
+    m_commentInHand = accept ? m_commentBox->Field().Text() : std::string();
+    m_commentBox.reset();
+    platform::trace::Emit("screen", {{"what", accept ? "comment accepted" : "comment cancelled"},
+                                     {"screen", Name()},
+                                     {"comment", platform::SjisToUtf8(m_commentInHand)}});
+    Relabel();
+}
+
+void SaveLoadScreen::CommentTyped() {
+    if (!m_commentBox) return;
+    const SlotSummary& s = Slot(m_selected);
+    if (s.used && !s.comment.empty()) return;
     FontState font;
     GetFont(font);
-    for (int i = 0; i < kSlotsPerPage; ++i) {
-        const SlotSummary& s = Slot(i);
-        // The slot box of style 0: 376 × 90, two columns of five rows.
-        const int x = 20 + 380 * (i / kSlotRows);
-        const int y = 76 + 92 * (i % kSlotRows);
-        char number[16];
-        std::snprintf(number, sizeof number, "%d", QuickPage() ? i + 1 : RecordNumber(i) + 1);
-        font.textColour = i == m_selected ? 0x0000FFu : 0xFFFFFFu;
-        auto& [numberLabel, lineLabel, commentLabel] = m_texts[static_cast<size_t>(i)];
-        font.height = 22;
-        numberLabel.Create(120, 24);
-        numberLabel.SetPosition(x + 2, y + 2);
-        numberLabel.SetText(number, font);
-        font.height = 16;
-        lineLabel.Create(250, 18);
-        lineLabel.SetPosition(x + 125, y + 12);
-        lineLabel.SetText(SlotLine(s), font);
-        commentLabel.Create(242, 18);
-        commentLabel.SetPosition(x + 133, y + 44);
-        commentLabel.SetText(s.used ? s.comment : std::string(), font);
-        // Loading passes over empty slots; saving may pick any on a slot page.
-        const bool usable = m_saveMode ? !QuickPage() : s.used;
-        EnableItem(kSlotThumbnail + i, usable);
-        EnableItem(kSlotText + i, usable);
-    }
-    for (int p = 0; p < kSlotPages; ++p) {
-        EnableItem(kPageButton + p, m_saveMode || PageHasRecords(p));
-        SetItemValue(kPageButton + p, p == m_page ? 1 : -1);
-    }
-    EnableItem(kQuickPageButton, !m_quickSaves.empty());
-    EnableItem(kQuickTab, !m_quickSaves.empty());
-    SetItemValue(kQuickPageButton, QuickPage() ? 1 : -1);
-    EnableItem(kSaveTab, m_gameStarted);
-    EnableItem(kLoadTab, AnyRecord());
-    SetItemValue(kSaveTab, m_saveMode ? 1 : -1);
-    SetItemValue(kLoadTab, m_saveMode ? -1 : 1);
-    EnableItem(kActionButton, m_saveMode ? !QuickPage() : Slot(m_selected).used);
-    EnableItem(kDeleteButton, Slot(m_selected).used);
-    MakeThumbnails();
+    font.height = 16;
+    font.textColour = 0x0000FFu;
+    TextLabel& label = m_style == 0 ? m_texts[static_cast<size_t>(m_selected)][2] : m_detail[2];
+    if (label.Text() == m_commentBox->Field().Text()) return;
+    label.SetText(m_commentBox->Field().Text(), font);
     if (g_Renderer) g_Renderer->Redraw();
-}
-
-void SaveLoadScreen::MakeThumbnails() {
-    for (int i = 0; i < kSlotsPerPage; ++i) {
-        Picture& picture = m_thumbnails[static_cast<size_t>(i)];
-        const SlotSummary& s = Slot(i);
-        if (!s.used || s.thumbnail.empty()) {
-            picture.Take(std::nullopt);
-            continue;
-        }
-        auto texture = Texture::Create(kSlotThumbnailWidth, kSlotThumbnailHeight);
-        if (texture) {
-            for (int y = 0; y < kSlotThumbnailHeight; ++y)
-                std::copy_n(s.thumbnail.begin() + static_cast<std::ptrdiff_t>(y) * kSlotThumbnailWidth,
-                            kSlotThumbnailWidth, texture->MutableRow(y));
-            texture->TouchedAll();
-        }
-        picture.Take(std::move(texture));
-        const WidgetRect& r = Item(kSlotThumbnail + i).rect;
-        picture.SetPosition(r.x, r.y);
-    }
-}
-
-void SaveLoadScreen::Draw(int focusItem, int state) {
-    WidgetScreen::Draw(focusItem, state);
-    if (!Shown() || !g_Renderer) return;
-    for (Picture& picture : m_thumbnails)
-        picture.Draw(g_Renderer->Target(), 0xFFFFFFFFu);
-    for (auto& texts : m_texts)
-        for (TextLabel& label : texts)
-            label.Draw(g_Renderer->Target());
-}
-
-void SaveLoadScreen::Reload() {
-    WidgetScreen::Reload();
-    MakeThumbnails();
-    for (auto& texts : m_texts)
-        for (TextLabel& label : texts)
-            label.Reload();
 }
 
 void SaveLoadScreen::SettleOnUsedSlot() {
     // Loading keeps the selection on a slot that holds something, the first of the page when it was not.
     if (m_saveMode || Slot(m_selected).used) return;
-    for (int i = 0; i < kSlotsPerPage; ++i) {
+    for (int i = 0; i < SlotsOnPage(); ++i) {
         if (Slot(i).used) {
             m_selected = i;
             return;
@@ -303,14 +297,17 @@ void SaveLoadScreen::Refresh() {
 void SaveLoadScreen::ShowPage(int page) {
     if (page < 0 || page > kQuickSavePage) return;
     if (page == kQuickSavePage && m_quickSaves.empty()) return;
+    if (m_style == 1 && page != 0 && page != kQuickSavePage) return;
+    const bool backingChanges = m_style == 1 && (page == kQuickSavePage) != QuickPage();
     m_page = page;
+    if (backingChanges) SetStyleBacking();
     SettleOnUsedSlot();
     platform::trace::Emit("screen", {{"what", "page"}, {"screen", Name()}, {"page", m_page}});
     Relabel();
 }
 
 void SaveLoadScreen::Select(int index) {
-    if (index < 0 || index >= kSlotsPerPage || index == m_selected) return;
+    if (index < 0 || index >= SlotsOnPage() || index == m_selected) return;
     m_selected = index;
     platform::trace::Emit("screen", {{"what", "select"}, {"screen", Name()}, {"slot", m_selected}});
     Relabel();
@@ -326,8 +323,8 @@ bool SaveLoadScreen::SelectNewest() {
         const SlotSummary& s = m_bankSlots[static_cast<size_t>(i)];
         if (s.used && (!best || stamp(s) > stamp(*best))) {
             best = &s;
-            bestPage = i / kSlotsPerPage;
-            bestIndex = i % kSlotsPerPage;
+            bestPage = i / SlotsOnPage();
+            bestIndex = i % SlotsOnPage();
         }
     }
     // A quick save as new as a slot wins: it is the later of two saves made in one minute.
@@ -336,16 +333,19 @@ bool SaveLoadScreen::SelectNewest() {
         bestIndex = static_cast<int>(m_quickSaves.size()) - 1;
     }
     if (bestPage < 0) return false;
+    const bool backingChanges = m_style == 1 && (bestPage == kQuickSavePage) != QuickPage();
     m_page = bestPage;
     m_selected = bestIndex;
+    if (backingChanges) SetStyleBacking();
     Relabel();
     return true;
 }
 
 void SaveLoadScreen::MoveSelection(int step) {
-    // Up and Down wrap within the page; while loading, empty slots are passed over.
-    for (int n = 1; n <= kSlotsPerPage; ++n) {
-        const int index = ((m_selected + step * n) % kSlotsPerPage + kSlotsPerPage) % kSlotsPerPage;
+    // The moves wrap within the page; while loading, empty slots are passed over in the move's direction.
+    const int slots = SlotsOnPage();
+    for (int n = 1; n <= slots; ++n) {
+        const int index = ((m_selected + step * n) % slots + slots) % slots;
         if (m_saveMode || Slot(index).used) {
             Select(index);
             return;
@@ -370,22 +370,35 @@ SaveLoadAction SaveLoadScreen::OnClick(int x, int y, bool doubleClick) {
     return OnButton(button, doubleClick);
 }
 
+SaveLoadAction SaveLoadScreen::OnSlotButton(int index, bool text, bool doubleClick) {
+    Select(index);
+    if (!text) return doubleClick ? SaveLoadAction::Activate : SaveLoadAction::None;
+    // Saving, a click on the text gives the slot a comment; loading, a double click loads it.
+    if (m_saveMode) return QuickPage() ? SaveLoadAction::None : SaveLoadAction::EditComment;
+    return doubleClick ? SaveLoadAction::Activate : SaveLoadAction::None;
+}
+
 SaveLoadAction SaveLoadScreen::OnButton(int button, bool doubleClick) {
     if (button < 0 || button >= Count() || StateOf(button) == WidgetState::Disabled)
         return SaveLoadAction::None;
-    if (button < kSlotText) {
-        Select(button - kSlotThumbnail);
-        return doubleClick ? SaveLoadAction::Activate : SaveLoadAction::None;
+    int role = button;
+    if (m_style == 0) {
+        if (button < kSlotText) return OnSlotButton(button - kSlotThumbnail, false, doubleClick);
+        if (button < kPageButton) return OnSlotButton(button - kSlotText, true, doubleClick);
+        if (button < kQuickPageButton) {
+            ShowPage(button - kPageButton);
+            return SaveLoadAction::None;
+        }
+    } else {
+        if (button < kLargeLabel) return OnSlotButton(button - kLargeThumbnail, false, doubleClick);
+        if (button < kLargeBankPage) return OnSlotButton(button - kLargeLabel, true, doubleClick);
+        if (button == kLargeBankPage) {
+            ShowPage(0);
+            return SaveLoadAction::None;
+        }
+        role = button == kLargeQuickPage ? static_cast<int>(kQuickPageButton) : button - kLargeShift;
     }
-    if (button < kPageButton) {
-        Select(button - kSlotText);
-        return doubleClick && !m_saveMode ? SaveLoadAction::Activate : SaveLoadAction::None;
-    }
-    if (button < kQuickPageButton) {
-        ShowPage(button - kPageButton);
-        return SaveLoadAction::None;
-    }
-    switch (button) {
+    switch (role) {
         case kQuickPageButton:
         case kQuickTab:
             if (QuickPage()) {
@@ -409,10 +422,13 @@ SaveLoadAction SaveLoadScreen::OnButton(int button, bool doubleClick) {
             return m_saveMode ? SaveLoadAction::None : SaveLoadAction::SwitchMode;
         case kLoadTab:
             return m_saveMode ? SaveLoadAction::SwitchMode : SaveLoadAction::None;
+        case kStyleButton1:
+            return m_style == 0 ? SaveLoadAction::None : SaveLoadAction::SwitchStyle;
+        case kStyleButton2:
+            return m_style == 1 ? SaveLoadAction::None : SaveLoadAction::SwitchStyle;
         case kCloseButton:
             return SaveLoadAction::Close;
         default:
-            // The second style is not built: its buttons do nothing.
             return SaveLoadAction::None;
     }
 }
@@ -423,8 +439,27 @@ SaveLoadAction SaveLoadScreen::OnKey(int virtualKey) {
             return SaveLoadAction::EndGame;
         case kVkReturn:
         case kVkSpace:
-            return StateOf(kActionButton) == WidgetState::Disabled ? SaveLoadAction::None
-                                                                   : SaveLoadAction::Activate;
+            return StateOf(ButtonOf(kActionButton)) == WidgetState::Disabled ? SaveLoadAction::None
+                                                                             : SaveLoadAction::Activate;
+        default:
+            break;
+    }
+    if (m_style == 1) {
+        // Style 1: Left and Right step through the fifty, Up and Down by a row; there are no page keys.
+        switch (virtualKey) {
+            case kVkLeft:
+            case kVkRight:
+                MoveSelection(virtualKey == kVkLeft ? -1 : 1);
+                return SaveLoadAction::None;
+            case kVkUp:
+            case kVkDown:
+                MoveSelection(virtualKey == kVkUp ? -kLargeColumns : kLargeColumns);
+                return SaveLoadAction::None;
+            default:
+                return SaveLoadAction::None;
+        }
+    }
+    switch (virtualKey) {
         case kVkPageUp:
             NextPage(-1);
             return SaveLoadAction::None;
@@ -448,35 +483,20 @@ SaveLoadAction SaveLoadScreen::OnKey(int virtualKey) {
     }
 }
 
-nlohmann::ordered_json SaveLoadScreen::DescribeSaveLoad() const {
-    return {{"mode", m_saveMode ? "save" : "load"},
-            {"bank", m_bank},
-            {"page", m_page},
-            {"focus", m_selected},
-            {"record", RecordNumber(m_selected)},
-            {"used", Slot(m_selected).used},
-            {"slots", [this] {
-                 nlohmann::ordered_json slots = nlohmann::ordered_json::array();
-                 for (const auto& [number, line, comment] : m_texts)
-                     slots.push_back({{"number", platform::SjisToUtf8(number.Text())},
-                                      {"line", platform::SjisToUtf8(line.Text())},
-                                      {"comment", platform::SjisToUtf8(comment.Text())}});
-                 return slots;
-             }()}};
-}
-
 SaveLoadScreen* ActiveSaveLoadScreen() {
     return g_Screen.get();
 }
 
 void RaiseSaveLoadScreen(bool saveMode, bool gameStarted, bool newest) {
     TakeDownSaveLoadScreen();
+    const int style = std::clamp(Option(OptionKey::SAVELOADD, 0), 0, 1);
     const int kept = Option(OptionKey::SAVELOADD, 1);
     const int keptSlot = std::clamp(kept, 0, static_cast<int>(kSaveSlotCount) - 1);
     const int bank = std::clamp(Option(OptionKey::SAVELOADBP, 0), 0, 3);
     int page = Option(OptionKey::SAVELOADBP, 1);
     if (page < 0 || page > kQuickSavePage) page = (keptSlot % kSlotsPerBank) / kSlotsPerPage;
-    g_Screen = std::make_unique<SaveLoadScreen>(saveMode, bank, page, keptSlot % kSlotsPerPage, gameStarted);
+    const int onPage = style == 0 ? keptSlot % kSlotsPerPage : keptSlot % kSlotsPerBank;
+    g_Screen = std::make_unique<SaveLoadScreen>(saveMode, bank, page, onPage, gameStarted, style);
     if (newest) g_Screen->SelectNewest();
     SetOpenScreen(g_Screen.get());
     platform::trace::Emit("screen", {{"what", "open"},
@@ -489,14 +509,34 @@ void RaiseSaveLoadScreen(bool saveMode, bool gameStarted, bool newest) {
     }
 }
 
+void SwitchSaveLoadStyle() {
+    if (!g_Screen) return;
+    const bool saveMode = g_Screen->SaveMode();
+    const bool gameStarted = g_Screen->GameStarted();
+    const bool quick = g_Screen->QuickPage();
+    const int style = 1 - g_Screen->Style();
+    const int slot = quick ? Option(OptionKey::SAVELOADD, 1) : g_Screen->RecordNumber(g_Screen->Selected());
+    TakeDownSaveLoadScreen();
+    // The slot is kept with the new style; the page is the slot's in that style (the quick-save page
+    // stays).
+    SetOption(OptionKey::SAVELOADD, style, slot);
+    const int page = quick ? kQuickSavePage : style == 0 ? (slot % kSlotsPerBank) / kSlotsPerPage : 0;
+    if (Option(OptionKey::SAVELOADBP, 1) != page)
+        SetOption(OptionKey::SAVELOADBP, Option(OptionKey::SAVELOADBP, 0), page);
+    platform::trace::Emit("screen", {{"what", "style"}, {"style", style}, {"slot", slot}});
+    RaiseSaveLoadScreen(saveMode, gameStarted);
+}
+
 void TakeDownSaveLoadScreen() {
     if (!g_Screen) return;
-    // The page and slot are kept for the next visit (the style stays 0).
-    SetOptionValue(OptionKey::SAVELOADBP, g_Screen->Page(), 1);
-    SetOptionValue(OptionKey::SAVELOADD,
-                   g_Screen->QuickPage() ? Option(OptionKey::SAVELOADD, 1)
-                                         : g_Screen->RecordNumber(g_Screen->Selected()),
-                   1);
+    // The page and the slot are kept in the settings file for the next visit, in this run or the next
+    // (the bank is the file's own; on the quick-save page the slot kept before stays).
+    const int slot = g_Screen->QuickPage() ? Option(OptionKey::SAVELOADD, 1)
+                                           : g_Screen->RecordNumber(g_Screen->Selected());
+    if (Option(OptionKey::SAVELOADD, 0) != g_Screen->Style() || Option(OptionKey::SAVELOADD, 1) != slot)
+        SetOption(OptionKey::SAVELOADD, g_Screen->Style(), slot);
+    if (Option(OptionKey::SAVELOADBP, 1) != g_Screen->Page())
+        SetOption(OptionKey::SAVELOADBP, Option(OptionKey::SAVELOADBP, 0), g_Screen->Page());
     if (g_Renderer && g_Renderer->m_raisedPanel == g_Screen.get()) g_Renderer->m_raisedPanel = nullptr;
     ForgetOpenScreen(g_Screen.get());
     platform::trace::Emit("screen", {{"what", "close"}, {"screen", g_Screen->Name()}});

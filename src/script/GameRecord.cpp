@@ -236,6 +236,7 @@ void RestoreGameRecord(std::span<const uint8_t> record) {
     StopVoice();
     StopMusic();
     StopSe();
+    StopVse();
 
     const auto vars = view.Field(SaveField::Variables);
     for (size_t i = 0; i < kVarCount; ++i)
@@ -303,6 +304,12 @@ void RestoreGameRecord(std::span<const uint8_t> record) {
     const int32_t vse = view.Signed(SaveField::VseNumber);
     const int32_t vseLoops = view.Signed(SaveField::VseLoops);
     if (vse != 0 && vseLoops != 0) PlayVse(vse, vseLoops);
+
+    // Installation variants 1 and 2 keep the music on after a load when it was left unset (variant 2
+    // only when the voices are unset too).
+    const int32_t variant = Option(OptionKey::OPTION);
+    if (Option(OptionKey::BGM) == 0 && (variant == 1 || (variant == 2 && Option(OptionKey::VOICE) == 0)))
+        SetOptionValue(OptionKey::BGM, 1);
 }
 
 void ResetGameRecord() {

@@ -102,6 +102,18 @@ int32_t VseVolume() {
     return mixer ? mixer->Volume(kVseChannel) : kVolumeSilent;
 }
 
+void StopVse() {
+    if (g_VseCurrent != 0 && SoundMixer()) {
+        TraceVse("stop", {{"number", g_VseCurrent}});
+        StopPlayer();
+        DrainVseEndNotices();
+    }
+    g_VseFadeState = 0;
+    ClearSteps();
+    g_VseCurrent = g_VseRequested = 0;
+    g_VseLoops = g_VseRequestedLoops = 0;
+}
+
 void PlayVse(int32_t number, int32_t loops) {
     g_VseFadeState = 0;
     if (VoiceEffectsOff() || (number == g_VseCurrent && number != 0)) {

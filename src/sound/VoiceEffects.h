@@ -22,6 +22,8 @@ int32_t VoiceEffectVolume();
 
 // Starts voice effect `number` (0 stops it).
 void PlayVse(int32_t number, int32_t loops);
+// Stops the voice effect and forgets it (and any fade), with or without a sound device.
+void StopVse();
 void FadeInVse(int32_t number, int32_t loops, int32_t wait, int32_t duration);
 void FadeOutVse(int32_t duration);
 void CrossFadeVse(int32_t number, int32_t loops, int32_t wait, int32_t outDuration, int32_t inDuration);

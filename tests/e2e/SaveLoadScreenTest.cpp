@@ -22,6 +22,7 @@
 #include "lib/IafWriter.h"
 #include "lib/PngCodec.h"
 #include "lib/SamplePicture.h"
+#include "platform/ShiftJis.h"
 #include "support/DemoCopy.h"
 #include "support/FrameCheck.h"
 #include "support/GameFolder.h"
@@ -34,7 +35,9 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr size_t kRecordBytes = 156243;
-constexpr size_t kMonthOffset = 69120 + 2;  // after the thumbnail and the year
+constexpr size_t kMonthOffset = 69120 + 2;     // after the thumbnail and the year
+constexpr size_t kCommentOffset = 69120 + 10;  // after the thumbnail and the five date fields
+constexpr size_t kCommentBytes = 24;
 
 const char kScenario[] = R"(
         font        0, 24, 400
@@ -97,6 +100,13 @@ std::vector<uint8_t> SlotRecord(const GameFolder& game, size_t slot) {
 
 bool AllZero(const std::vector<uint8_t>& record) {
     return std::all_of(record.begin(), record.end(), [](uint8_t b) { return b == 0; });
+}
+
+// The comment of a record as its bytes up to the first NUL (Shift-JIS).
+std::string RecordComment(const std::vector<uint8_t>& record) {
+    if (record.size() < kCommentOffset + kCommentBytes) return {};
+    std::string comment(reinterpret_cast<const char*>(record.data() + kCommentOffset), kCommentBytes);
+    return comment.substr(0, comment.find('\0'));
 }
 
 // The slot box of the save or load screen's delete button.
@@ -195,6 +205,204 @@ TEST(SaveLoadScreen, TheQuickSavePageLoadsAndDeletesQuickSaves) {
     EXPECT_EQ(saves[0]["quick"], 0);
     EXPECT_EQ(saves[0]["result"], "deleted");
     EXPECT_FALSE(std::filesystem::exists(game->PathOf("SAVE/SaveData.QSV")));
+}
+
+// A comment typed in the save screen's comment box: a click on the slot's text opens it (AppState 17),
+// the input method's composition shows inline and then commits, caret keys, a selection typed over and
+// Backspace edit it, and Enter saves the slot with it; the record holds it and the slot shows it.  Esc
+// in a second box leaves the slot and the record as they were.
+TEST(SaveLoadScreen, ACommentTypedInTheSaveScreenReachesTheRecordAndTheSlot) {
+    const auto game = MakeGame();
+    const RunResult run = RunGame(*game,
+                                  "wait idle\n"
+                                  "click 400 300\n"
+                                  "wait idle\n"
+                                  "key F10\n"
+                                  "wait idle\n"
+                                  "click 272 120\n"  // the first slot's text
+                                  "wait idle\n"
+                                  "state box.json\n"
+                                  "text \"旅の\"\n"
+                                  "compose \"とちゅう\"\n"
+                                  "wait idle\n"
+                                  "state composing.json\n"
+                                  "text \"途中\"\n"
+                                  "key Home\n"
+                                  "text \"A\"\n"
+                                  "key End\n"
+                                  "key Shift+Left\n"
+                                  "text \"道\"\n"
+                                  "key Backspace\n"
+                                  "menu 32822\n"  // the load command waits while the box is open
+                                  "wait idle\n"
+                                  "state typed.json\n"
+                                  "key Return\n"
+                                  "wait idle\n"
+                                  "state saved.json\n"
+                                  "click 272 120\n"
+                                  "wait idle\n"
+                                  "text \"XYZ\"\n"
+                                  "key Escape\n"
+                                  "wait idle\n"
+                                  "state cancelled.json\n");
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const std::string expected = "A旅の途";
+    const Json box = ReadJson(game->PathOf("box.json"));
+    EXPECT_EQ(box["appState"], 17);
+    EXPECT_EQ(box["screen"]["saveLoad"]["commentBox"]["text"], "");
+    EXPECT_EQ(box["screen"]["saveLoad"]["commentBox"]["open"], true);
+    const Json composing = ReadJson(game->PathOf("composing.json"));
+    EXPECT_EQ(composing["screen"]["saveLoad"]["commentBox"]["text"], "旅の");
+    EXPECT_EQ(composing["screen"]["saveLoad"]["commentBox"]["composition"], "とちゅう");
+    EXPECT_EQ(composing["screen"]["saveLoad"]["slots"][0]["comment"], "旅の")
+        << "an empty slot shows what is being typed";
+    const Json typed = ReadJson(game->PathOf("typed.json"));
+    EXPECT_EQ(typed["appState"], 17);
+    EXPECT_EQ(typed["screen"]["saveLoad"]["mode"], "save");
+    bool loadRefused = false;
+    for (const auto& e : run.Events("menu"))
+        loadRefused = loadRefused || (e["command"] == 32822 && e["accepted"] == false);
+    EXPECT_TRUE(loadRefused) << "the load command was refused while the comment box was open";
+    EXPECT_EQ(typed["screen"]["saveLoad"]["commentBox"]["text"], expected);
+    EXPECT_EQ(typed["screen"]["saveLoad"]["commentBox"]["composition"], "");
+    EXPECT_EQ(typed["screen"]["saveLoad"]["commentBox"]["caret"], 7);
+    const auto edits = run.Events("textinput");
+    ASSERT_FALSE(edits.empty());
+    bool shownInline = false;
+    for (const auto& e : edits)
+        shownInline =
+            shownInline || (e["composition"] == "とちゅう" && e["text"] == "旅の" && e["caret"] == 12);
+    EXPECT_TRUE(shownInline) << "the composition stood at the caret with its cursor at its end";
+
+    const auto saves = run.Events("save");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0]["slot"], 0);
+    EXPECT_EQ(saves[0]["result"], "written");
+    EXPECT_EQ(platform::SjisToUtf8(RecordComment(SlotRecord(*game, 0))), expected);
+    const Json saved = ReadJson(game->PathOf("saved.json"));
+    EXPECT_EQ(saved["appState"], 16);
+    EXPECT_TRUE(saved["screen"]["saveLoad"]["commentBox"].is_null());
+    EXPECT_EQ(saved["screen"]["saveLoad"]["slots"][0]["comment"], expected);
+
+    const Json cancelled = ReadJson(game->PathOf("cancelled.json"));
+    EXPECT_EQ(cancelled["appState"], 16);
+    EXPECT_TRUE(cancelled["screen"]["saveLoad"]["commentBox"].is_null());
+    EXPECT_EQ(cancelled["screen"]["saveLoad"]["commentInHand"], "") << "Esc drops the comment in hand";
+    EXPECT_EQ(cancelled["screen"]["saveLoad"]["slots"][0]["comment"], expected);
+    EXPECT_EQ(run.Events("save").size(), 1u) << "Esc saves nothing";
+    EXPECT_EQ(platform::SjisToUtf8(RecordComment(SlotRecord(*game, 0))), expected);
+}
+
+// The page and the slot shown when the screen closes are written to the settings file and the next
+// run's screen opens on them.
+TEST(SaveLoadScreen, ThePageAndSlotAreKeptInTheSettingsFileForTheNextRun) {
+    const auto game = MakeGame();
+    const RunResult first = RunGame(*game,
+                                    "wait idle\n"
+                                    "key F10\n"
+                                    "wait idle\n"
+                                    "key PageDown\n"  // page 2
+                                    "key Down\n"
+                                    "key Down\n"
+                                    "click 400 300 right\n"
+                                    "wait idle\n");
+    ASSERT_EQ(first.exitCode, 0) << first.failure;
+    std::ifstream in(game->PathOf("DTEST"), std::ios::binary);
+    const std::string settings{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(settings.find("SAVELOADD=0,12\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("SAVELOADBP=0,1\r\n"), std::string::npos) << settings;
+
+    const RunResult second = RunGame(*game, "wait idle\nkey F10\nwait idle\nstate screen.json\n");
+    ASSERT_EQ(second.exitCode, 0) << second.failure;
+    const Json screen = ReadJson(game->PathOf("screen.json"));
+    EXPECT_EQ(screen["screen"]["saveLoad"]["page"], 1);
+    EXPECT_EQ(screen["screen"]["saveLoad"]["focus"], 2);
+    EXPECT_EQ(screen["screen"]["saveLoad"]["record"], 12);
+}
+
+// The style buttons switch between the two styles on the same slot, which is kept with the style in
+// the settings file; style 1 saves into the slot picked among its fifty.
+TEST(SaveLoadScreen, SwitchingTheStyleKeepsTheSelectedSlot) {
+    const auto game = MakeGame();
+    const RunResult run = RunGame(*game,
+                                  "wait idle\n"
+                                  "key F10\n"
+                                  "wait idle\n"
+                                  "key Down\n"
+                                  "key Down\n"
+                                  "key Down\n"
+                                  "click 452 64\n"  // the second style's button
+                                  "wait idle\n"
+                                  "state large.json\n"
+                                  "key Down\n"
+                                  "key Return\n"
+                                  "wait idle\n"
+                                  "state saved.json\n"
+                                  "click 340 64\n"  // the first style's button, now number 110
+                                  "wait idle\n"
+                                  "state small.json\n"
+                                  "click 400 300 right\n"
+                                  "wait idle\n");
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const Json large = ReadJson(game->PathOf("large.json"));
+    EXPECT_EQ(large["appState"], 16);
+    EXPECT_EQ(large["screen"]["saveLoad"]["style"], 1);
+    EXPECT_EQ(large["screen"]["saveLoad"]["focus"], 3);
+    EXPECT_EQ(large["screen"]["saveLoad"]["slots"].size(), 50u);
+    EXPECT_EQ(large["screen"]["widgets"].size(), 113u);
+    const auto saves = run.Events("save");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0]["slot"], 13) << "Down moves a row of ten in style 1";
+    const Json saved = ReadJson(game->PathOf("saved.json"));
+    EXPECT_EQ(saved["screen"]["saveLoad"]["slots"][13]["label"].get<std::string>().substr(0, 4), "014 ");
+    EXPECT_EQ(saved["screen"]["saveLoad"]["detail"]["number"], "14");
+    const Json small = ReadJson(game->PathOf("small.json"));
+    EXPECT_EQ(small["screen"]["saveLoad"]["style"], 0);
+    EXPECT_EQ(small["screen"]["saveLoad"]["page"], 1) << "slot 13 is on the second page of ten";
+    EXPECT_EQ(small["screen"]["saveLoad"]["focus"], 3);
+    EXPECT_EQ(small["screen"]["saveLoad"]["record"], 13);
+    std::ifstream in(game->PathOf("DTEST"), std::ios::binary);
+    const std::string settings{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(settings.find("SAVELOADD=0,13\r\n"), std::string::npos) << settings;
+}
+
+// The scenario's load screen (instruction 70) closed without a load: the page is cleared and the
+// scenario goes on after the instruction.
+TEST(SaveLoadScreen, TheScenariosLoadScreenClosedGoesOnWithAClearedPage) {
+    auto game = std::make_unique<GameFolder>();
+    game->Scenario(AssembleScenario(R"(
+        font        0, 24, 400
+        gamestarted 1
+        saveallow   1
+        loadallow   1
+        msgno       1
+        msg         "N0", "一ページ目", "M"
+        loadscreen
+        set         v12, 5
+        msgno       2
+        msg         "N0", "二ページ目", "M"
+)"));
+    game->Write();
+    const RunResult run = RunGame(*game,
+                                  "wait idle\n"
+                                  "click 400 300\n"
+                                  "wait idle\n"
+                                  "state screen.json\n"
+                                  "click 400 300 right\n"
+                                  "wait idle\n"
+                                  "state after.json\n");
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const Json screen = ReadJson(game->PathOf("screen.json"));
+    EXPECT_EQ(screen["appState"], 1);
+    EXPECT_EQ(screen["pendingOpcode"], 70);
+    EXPECT_EQ(screen["screen"]["saveLoad"]["mode"], "load");
+    const Json after = ReadJson(game->PathOf("after.json"));
+    EXPECT_EQ(after["appState"], 0);
+    EXPECT_TRUE(after["screen"].is_null());
+    EXPECT_EQ(after["vars"][12], 5) << "the scenario went on after the instruction";
+    EXPECT_EQ(after["currentMessage"], 2);
+    const std::string page = after["message"]["pageText"].dump();
+    EXPECT_EQ(page.find("一ページ目"), std::string::npos) << "the first page was cleared: " << page;
 }
 
 struct ConfirmCase {
@@ -354,6 +562,21 @@ TEST(SaveLoadScreen, TheDemosContinueLoadsTheSaveMadeThroughTheSaveScreen) {
     const auto saves = first.Events("save");
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0]["result"], "written");
+    // The comment typed in the comment box is the record's and the slot's.
+    const Json box = ReadJson(game.PathOf("demo-comment-box.json"));
+    EXPECT_EQ(box["appState"], 17);
+    EXPECT_EQ(box["screen"]["saveLoad"]["commentBox"]["composition"], "しおり");
+    const Json saved = ReadJson(game.PathOf("demo-saved.json"));
+    EXPECT_EQ(saved["screen"]["saveLoad"]["slots"][0]["comment"], "二ページ目にて栞");
+    std::ifstream slots(game.PathOf("SAVE/SaveData.SAV"), std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(slots), std::istreambuf_iterator<char>()};
+    ASSERT_GE(bytes.size(), 200 * kRecordBytes);
+    const size_t header = bytes.size() - 200 * kRecordBytes;
+    const std::vector<uint8_t> record(
+        bytes.begin() + static_cast<std::ptrdiff_t>(header + saves[0]["slot"].get<size_t>() * kRecordBytes),
+        bytes.begin() +
+            static_cast<std::ptrdiff_t>(header + (saves[0]["slot"].get<size_t>() + 1) * kRecordBytes));
+    EXPECT_EQ(platform::SjisToUtf8(RecordComment(record)), "二ページ目にて栞");
 
     RunOptions loading;
     loading.inputScript = DemoScript("demo-continue.txt");

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/TextInputPort.h"
 
 namespace tsumugi::test {
 
 // Hands every call to the SDL back-end and keeps the frame presented last when the engine first comes
 // to rest (the first click-wait).
-class RestFrameRecorder final : public platform::Platform {
+class RestFrameRecorder final : public platform::Platform, public platform::TextInputPort {
   public:
     explicit RestFrameRecorder(platform::Platform& inner) : m_inner(inner) {}
 
@@ -84,6 +85,14 @@ class RestFrameRecorder final : public platform::Platform {
     }
     void StartTextInput() override { m_inner.StartTextInput(); }
     void StopTextInput() override { m_inner.StopTextInput(); }
+    platform::TextComposition Composition() override {
+        platform::TextInputPort* inner = platform::TextInputOf(m_inner);
+        return inner ? inner->Composition() : platform::TextComposition{};
+    }
+    void SetTextInputRect(int x, int y, int width, int height) override {
+        if (platform::TextInputPort* inner = platform::TextInputOf(m_inner))
+            inner->SetTextInputRect(x, y, width, height);
+    }
     bool OpenWithDesktop(const std::string& pathOrUrl) override { return m_inner.OpenWithDesktop(pathOrUrl); }
 
     // The frame at the first rest, once there was one.

@@ -6,6 +6,7 @@
 
 #include "platform/Keys.h"
 #include "platform/PngWriter.h"
+#include "platform/ShiftJis.h"
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
 
@@ -176,6 +177,16 @@ void HeadlessPlatform::RunCommand(const ScriptCommand& cmd) {
         else
             m_keysDown.erase(key);
         Enqueue(message, static_cast<uintptr_t>(key), flags, when);
+        // While text input runs, the editing keys type their control characters too.
+        if (isDown && !alt && m_textInput &&
+            (key == vk::Back || key == vk::Tab || key == vk::Return || key == vk::Escape))
+            Enqueue(msg::Char, static_cast<uintptr_t>(key), 1, when);
+    };
+    // Text and composition reach only a field that takes text, as from an input method.
+    auto textInputOff = [&]() {
+        if (m_textInput) return false;
+        trace::Emit("warning", {{"what", "no text field takes text now"}, {"line", cmd.line}});
+        return true;
     };
     switch (cmd.kind) {
         case CommandKind::WaitMs:
@@ -235,12 +246,11 @@ void HeadlessPlatform::RunCommand(const ScriptCommand& cmd) {
             int x = 0, y = 0;
             if (!ItemCentre(static_cast<int>(cmd.number), x, y)) {
                 // Nothing to click: the script goes on, and the trace says why nothing happened.
-                trace::Emit(
-                    "warning",
-                    {{"what",
-                      "choose: no such item on an open choice panel, title menu, four-button panel or battle panel"},
-                     {"item", cmd.number},
-                     {"line", cmd.line}});
+                trace::Emit("warning", {{"what",
+                                         "choose: no such item on an open choice panel, title menu, "
+                                         "four-button panel or battle panel"},
+                                        {"item", cmd.number},
+                                        {"line", cmd.line}});
                 break;
             }
             const intptr_t at = MakePointParam(x, y);
@@ -287,6 +297,27 @@ void HeadlessPlatform::RunCommand(const ScriptCommand& cmd) {
         case CommandKind::Quit:
             Enqueue(msg::SysCommand, SysCommandClose, 0, t);
             break;
+        case CommandKind::Text: {
+            if (textInputOff()) break;
+            if (!m_composition.textUtf8.empty()) {
+                m_composition = TextComposition{};
+                Enqueue(msg::ImeComposition, 0, 0, t);
+            }
+            for (const char c : Utf8ToSjis(cmd.text))
+                Enqueue(msg::Char, static_cast<uint8_t>(c), 1, t);
+            break;
+        }
+        case CommandKind::Compose: {
+            if (textInputOff()) break;
+            m_composition.textUtf8 = cmd.text;
+            // The input method's cursor stands after the last character.
+            m_composition.cursor =
+                static_cast<int>(std::count_if(cmd.text.begin(), cmd.text.end(), [](char c) {
+                    return (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+                }));
+            Enqueue(msg::ImeComposition, 0, 0, t);
+            break;
+        }
     }
     NoteActivity();
 }

@@ -8,6 +8,7 @@
 // input script give the same trace, frames and dumps, bit for bit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/TextInputPort.h"
 #include "platform/headless/AudioDump.h"
 #include "platform/headless/InputScript.h"
 
@@ -40,7 +42,7 @@ struct HeadlessConfig {
     static std::vector<DisplayMode> DefaultDisplayModes();
 };
 
-class HeadlessPlatform : public Platform {
+class HeadlessPlatform : public Platform, public TextInputPort {
   public:
     explicit HeadlessPlatform(HeadlessConfig config);
 
@@ -88,7 +90,17 @@ class HeadlessPlatform : public Platform {
     int ScriptedDialogAnswer(MessageBoxButtons buttons) override;
 
     void StartTextInput() override { m_textInput = true; }
-    void StopTextInput() override { m_textInput = false; }
+    void StopTextInput() override {
+        m_textInput = false;
+        m_composition = TextComposition{};
+    }
+    TextComposition Composition() override { return m_composition; }
+    void SetTextInputRect(int x, int y, int width, int height) override {
+        m_textInputRect = {x, y, width, height};
+    }
+    bool TextInputActive() const { return m_textInput; }
+    // The caret rectangle the engine last gave for the input method's window (x, y, width, height).
+    const std::array<int, 4>& TextInputRect() const { return m_textInputRect; }
     bool OpenWithDesktop(const std::string& pathOrUrl) override;
 
     bool OpenAudio(AudioSource* source, std::string& error) override;
@@ -176,6 +188,8 @@ class HeadlessPlatform : public Platform {
     bool m_cursorVisible = true;
     bool m_capture = false;
     bool m_textInput = false;
+    TextComposition m_composition;
+    std::array<int, 4> m_textInputRect{};
     int m_cursorX = 0;
     int m_cursorY = 0;
     bool m_buttons[3] = {false, false, false};

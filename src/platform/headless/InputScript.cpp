@@ -5,6 +5,7 @@
 
 #include "platform/Keys.h"
 #include "platform/Platform.h"
+#include "platform/ShiftJis.h"
 
 namespace tsumugi::platform::headless {
 namespace {
@@ -49,6 +50,39 @@ bool ParseKeys(const std::string& text, std::vector<int>& keys) {
     return !keys.empty();
 }
 
+// `rest` after the verb: optional blanks, a quoted text, optional blanks and an optional comment.  False
+// with the reason when it is not that.
+bool ParseQuoted(std::string_view rest, std::string& out, std::string& why) {
+    size_t at = rest.find_first_not_of(" \t\r");
+    if (at == std::string_view::npos || rest[at] != '"') {
+        why = "takes a text in double quotes";
+        return false;
+    }
+    out.clear();
+    for (++at; at < rest.size(); ++at) {
+        const char c = rest[at];
+        if (c == '"') {
+            const size_t after = rest.find_first_not_of(" \t\r", at + 1);
+            if (after != std::string_view::npos && rest[after] != '#') {
+                why = "has words after its quoted text";
+                return false;
+            }
+            return true;
+        }
+        if (c == '\\') {
+            if (at + 1 >= rest.size() || (rest[at + 1] != '"' && rest[at + 1] != '\\')) {
+                why = "has a backslash that is not \\\" or \\\\";
+                return false;
+            }
+            out += rest[++at];
+            continue;
+        }
+        out += c;
+    }
+    why = "has no closing quote";
+    return false;
+}
+
 }  // namespace
 
 ParsedScript ParseInputScript(std::string_view text) {
@@ -63,6 +97,25 @@ ParsedScript ParseInputScript(std::string_view text) {
     };
     while (std::getline(in, raw)) {
         ++lineNo;
+        // The quoted text of `text` and `compose` may hold '#': these lines are read before comments go.
+        {
+            const auto words = SplitWords(raw);
+            if (!words.empty() && (words[0] == "text" || words[0] == "compose")) {
+                ScriptCommand cmd;
+                cmd.line = lineNo;
+                cmd.kind = words[0] == "text" ? CommandKind::Text : CommandKind::Compose;
+                const size_t verbAt = raw.find(words[0]);
+                std::string why;
+                if (!ParseQuoted(std::string_view(raw).substr(verbAt + words[0].size()), cmd.text, why))
+                    return fail(words[0] + " " + why);
+                if (!Utf8ToSjisStrict(cmd.text))
+                    return fail(words[0] + " text is not UTF-8 that Shift-JIS can hold");
+                if (cmd.kind == CommandKind::Text && cmd.text.empty())
+                    return fail("text takes a text that is not empty");
+                result.commands.push_back(std::move(cmd));
+                continue;
+            }
+        }
         if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
         auto w = SplitWords(raw);
         if (w.empty()) continue;

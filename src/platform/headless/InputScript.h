@@ -23,6 +23,10 @@
 //   frame FILE.png       write the last presented frame
 //   state FILE.json      write a snapshot of the engine state
 //   quit                 close the window (the engine asks for confirmation as usual)
+//   text "TEXT"          type committed text into the open text field (UTF-8 here, Shift-JIS characters
+//                        to the engine); it ends a running composition first
+//   compose "TEXT"       the input method composes TEXT (its cursor at the end); compose "" ends it
+// In TEXT, \" stands for a quote and \\ for a backslash; '#' inside the quotes is text.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +55,8 @@ enum class CommandKind {
     Frame,
     State,
     Quit,
+    Text,
+    Compose,
 };
 
 enum class MouseButton { Left, Right, Middle };
@@ -70,6 +76,7 @@ struct ScriptCommand {
     MouseButton button = MouseButton::Left;
     std::vector<int> keys;  // modifiers first, the key last
     std::string file;
+    std::string text;  // text and compose: UTF-8
 };
 
 struct ParsedScript {

@@ -319,7 +319,6 @@ void SdlPlatform::HandleSdlEvent(const SDL_Event& event) {
                 m_composition.textUtf8.assign(event.edit.text,
                                               strnlen(event.edit.text, sizeof event.edit.text));
                 m_composition.cursor = event.edit.start;
-                m_composition.selectionLength = event.edit.length;
                 Enqueue(msg::ImeComposition, 0, m_composition.textUtf8.empty() ? 0 : kCompositionChanged);
             }
             break;
@@ -433,6 +432,10 @@ void SdlPlatform::HandleKeyEvent(const SDL_KeyboardEvent& event) {
     const uint32_t message =
         alt ? (down ? msg::SysKeyDown : msg::SysKeyUp) : (down ? msg::KeyDown : msg::KeyUp);
     Enqueue(message, static_cast<uintptr_t>(key), lParam);
+    // The editing keys type their control characters, as the text field expects of every back-end.
+    if (down && !alt && SDL_IsTextInputActive() &&
+        (key == vk::Back || key == vk::Tab || key == vk::Return || key == vk::Escape))
+        Enqueue(msg::Char, static_cast<uintptr_t>(key), 1);
 }
 
 void SdlPlatform::HandleMouseButton(const SDL_MouseButtonEvent& event) {
@@ -467,6 +470,12 @@ void SdlPlatform::HandleMouseButton(const SDL_MouseButtonEvent& event) {
 }
 
 void SdlPlatform::HandleTextInput(const char* utf8) {
+    // A commit ends the composition before its characters arrive, whatever order the input method
+    // reports the two in.
+    if (!m_composition.textUtf8.empty()) {
+        m_composition = TextComposition{};
+        Enqueue(msg::ImeComposition, 0, 0);
+    }
     const std::string sjis = Utf8ToSjis(std::string_view(utf8, strnlen(utf8, SDL_TEXTINPUTEVENT_TEXT_SIZE)));
     for (const char c : sjis)
         Enqueue(msg::Char, static_cast<uint8_t>(c), 1);
@@ -914,7 +923,27 @@ void SdlPlatform::StartTextInput() {
 
 void SdlPlatform::StopTextInput() {
     SDL_StopTextInput();
-    m_composition = SdlComposition{};
+    m_composition = TextComposition{};
+}
+
+void SdlPlatform::SetTextInputRect(int x, int y, int width, int height) {
+    if (!m_window) return;
+    const auto topLeft = GameToOutput(CurrentViewport(), x, y);
+    const auto bottomRight = GameToOutput(CurrentViewport(), x + std::max(1, width), y + std::max(1, height));
+    int winW = 0, winH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(m_window, &winW, &winH);
+    OutputSize(outW, outH);
+    if (!topLeft || !bottomRight || outW <= 0 || outH <= 0) return;
+    // SDL wants window points; the viewport speaks drawable pixels (HiDPI).
+    auto toWindow = [](int v, int window, int output) {
+        return static_cast<int>(std::clamp<int64_t>(FloorDiv(int64_t{v} * window, output), INT_MIN, INT_MAX));
+    };
+    SDL_Rect rect;
+    rect.x = toWindow(topLeft->x, winW, outW);
+    rect.y = toWindow(topLeft->y, winH, outH);
+    rect.w = std::max(1, toWindow(bottomRight->x, winW, outW) - rect.x);
+    rect.h = std::max(1, toWindow(bottomRight->y, winH, outH) - rect.y);
+    SDL_SetTextInputRect(&rect);
 }
 
 bool SdlPlatform::OpenWithDesktop(const std::string& pathOrUrl) {

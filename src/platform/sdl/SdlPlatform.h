@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/TextInputPort.h"
 #include "platform/Viewport.h"
 #include "platform/sdl/SdlAudioOutput.h"
 
@@ -38,14 +39,7 @@ struct SdlPlatformOptions {
     bool vsync = false;
 };
 
-// The input method's current composition, as SDL last reported it (UTF-8; empty when none).
-struct SdlComposition {
-    std::string textUtf8;
-    int cursor = 0;
-    int selectionLength = 0;
-};
-
-class SdlPlatform final : public Platform {
+class SdlPlatform final : public Platform, public TextInputPort {
   public:
     ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;
@@ -96,6 +90,9 @@ class SdlPlatform final : public Platform {
 
     void StartTextInput() override;
     void StopTextInput() override;
+    // The input method's composition as SDL last reported it.
+    TextComposition Composition() override { return m_composition; }
+    void SetTextInputRect(int x, int y, int width, int height) override;
 
     bool OpenWithDesktop(const std::string& pathOrUrl) override;
 
@@ -111,7 +108,6 @@ class SdlPlatform final : public Platform {
     bool IsFullScreen() const { return m_fullScreen; }
     // SDL's identifier of the main window (0 without one); events for other windows are ignored.
     uint32_t WindowId() const;
-    const SdlComposition& Composition() const { return m_composition; }
 
   private:
     friend std::unique_ptr<SdlPlatform> CreateSdlPlatform(const SdlPlatformOptions& options,
@@ -189,7 +185,7 @@ class SdlPlatform final : public Platform {
     bool m_warpPending = false;    // the pointer was moved and no motion event has confirmed it yet
     int m_warpX = 0;               // where it was moved to, in window points
     int m_warpY = 0;
-    SdlComposition m_composition;
+    TextComposition m_composition;
 };
 
 // The back-end with default options, or null with the reason (no display, SDL failed, one already runs).

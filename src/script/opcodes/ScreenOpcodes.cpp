@@ -1,6 +1,6 @@
 // The load screen instruction 70: raises the load screen (AppState 1) with the newest save selected and
-// suspends; a load replaces the game, a close completes it.  When the slot file cannot be read it does
-// nothing.
+// suspends; a load replaces the game, a close completes it (the page cleared, and play going on at the
+// stop point the scenario waited at, if any).  When the slot file cannot be read it does nothing.
 //
 // The four-button panel instruction 106: raises the panel and stores the button the player clicked
 // (0..3).  After an answer 3 the next 106 raises no panel: it waits 1000 + 20 × OVERLAP ms and answers
@@ -205,8 +205,17 @@ OpcodeResult Title(const Instruction& ins) {
 
 OpcodeResult LoadScreen(const Instruction& ins) {
     if (ins.completing) {
+        // The screen was closed without a load: the page is cleared, and a scenario that waited at a
+        // stop point goes on there.
         CompleteSuspension();
         TakeDownSaveLoadScreen();
+        ClearPageText();
+        if (g_StopPosition != 0) {
+            const uint32_t stop = g_StopPosition;
+            g_StopPosition = 0;
+            JumpScript(stop);
+            platform::trace::Emit("load", {{"what", "back to the stop point"}, {"offset", stop}});
+        }
         return OpcodeResult::Continue;
     }
     const SaveFileShape shape =

@@ -82,6 +82,45 @@ TEST(HeadlessPlatform, ScriptedInputArrivesAtItsTimes) {
     EXPECT_EQ(got[6].time, 1000u);
 }
 
+// Text reaches only a field that takes it: Shift-JIS bytes as characters, the composition through
+// Composition(), a commit ending the composition first, and the editing keys typing their characters.
+TEST(HeadlessPlatform, TypedAndComposedTextReachTheTextField) {
+    auto p = Make("text \"x\"\nwait 10\ncompose \"かな\"\ntext \"仮\"\nkey Backspace\n");
+    p->SetTimer(10, 5);
+    Message m;
+    ASSERT_TRUE(p->Get(m));
+    EXPECT_EQ(m.message, msg::Timer) << "before text input starts, the text goes nowhere";
+    p->StartTextInput();
+    std::vector<Message> got;
+    while (got.size() < 7 && p->Get(m))
+        if (m.message != msg::Timer) got.push_back(m);
+    ASSERT_EQ(got.size(), 7u);
+    EXPECT_EQ(got[0].message, msg::ImeComposition);
+    EXPECT_EQ(p->Composition().textUtf8, "") << "the platform answers with the state after the whole batch";
+    EXPECT_EQ(got[1].message, msg::ImeComposition) << "the commit ends the composition";
+    EXPECT_EQ(got[2].message, msg::Char);
+    EXPECT_EQ(got[2].wParam, 0x89u);  // 仮 is 0x89 0xBC in Shift-JIS
+    EXPECT_EQ(got[3].message, msg::Char);
+    EXPECT_EQ(got[3].wParam, 0xBCu);
+    EXPECT_EQ(got[4].message, msg::KeyDown);
+    EXPECT_EQ(got[5].message, msg::Char);
+    EXPECT_EQ(got[5].wParam, static_cast<uintptr_t>(vk::Back));
+    EXPECT_EQ(got[6].message, msg::KeyUp);
+    p->StopTextInput();
+    EXPECT_TRUE(p->Composition().textUtf8.empty());
+}
+
+TEST(HeadlessPlatform, TheCompositionCarriesItsTextAndCursor) {
+    auto p = Make("wait 10\ncompose \"かなA\"\n");
+    p->StartTextInput();
+    Message m;
+    do {
+        ASSERT_TRUE(p->Get(m));
+    } while (m.message != msg::ImeComposition);
+    EXPECT_EQ(p->Composition().textUtf8, "かなA");
+    EXPECT_EQ(p->Composition().cursor, 3) << "the cursor after the last character, counted in characters";
+}
+
 TEST(HeadlessPlatform, InputDuringASleepKeepsItsOwnTime) {
     auto p = Make("wait 25\nmenu 5\n");
     p->Sleep(100);

@@ -66,6 +66,19 @@ TEST(InputScript, ParsesChooseWithItsItemNumber) {
     EXPECT_EQ(parsed.commands[1].line, 2);
 }
 
+// Typed and composed text: quoted UTF-8, '#' inside the quotes is text, \" and \\ are escapes.
+TEST(InputScript, ParsesTypedAndComposedText) {
+    auto parsed = ParseInputScript("text \"あ#1 \\\"q\\\\\"  # a comment\ncompose \"かな\"\ncompose \"\"\n");
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    ASSERT_EQ(parsed.commands.size(), 3u);
+    EXPECT_EQ(parsed.commands[0].kind, CommandKind::Text);
+    EXPECT_EQ(parsed.commands[0].text, "あ#1 \"q\\");
+    EXPECT_EQ(parsed.commands[1].kind, CommandKind::Compose);
+    EXPECT_EQ(parsed.commands[1].text, "かな");
+    EXPECT_EQ(parsed.commands[2].text, "") << "an empty composition ends it";
+    EXPECT_EQ(parsed.commands[2].line, 3);
+}
+
 TEST(InputScript, ReportsTheFirstBadLine) {
     struct Case {
         const char* text;
@@ -82,7 +95,14 @@ TEST(InputScript, ReportsTheFirstBadLine) {
           Case{"menu 70000\n", "line 1: menu NUMBER '70000' is not a whole number from 0 to 65535"},
           Case{"wheel 0\n", "line 1: wheel takes a non-zero number of notches"},
           Case{"move 1 99999\n", "line 1: move Y '99999' is not a whole number from -32768 to 32767"},
-          Case{"jump 3\n", "line 1: unknown command 'jump'"}}) {
+          Case{"jump 3\n", "line 1: unknown command 'jump'"},
+          Case{"text abc\n", "line 1: text takes a text in double quotes"},
+          Case{"text \"abc\n", "line 1: text has no closing quote"},
+          Case{"compose \"a\" b\n", "line 1: compose has words after its quoted text"},
+          Case{"text \"a\\n\"\n", "line 1: text has a backslash that is not \\\" or \\\\"},
+          Case{"text \"\"\n", "line 1: text takes a text that is not empty"},
+          Case{"text \"\xC3\"\n", "line 1: text text is not UTF-8 that Shift-JIS can hold"},
+          Case{"text \"\xF0\x9F\x98\x80\"\n", "line 1: text text is not UTF-8 that Shift-JIS can hold"}}) {
         SCOPED_TRACE(c.text);
         auto parsed = ParseInputScript(c.text);
         EXPECT_FALSE(parsed.ok());

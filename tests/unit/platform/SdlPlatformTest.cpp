@@ -594,6 +594,34 @@ TEST_F(SdlPlatformTest, TypedTextArrivesAsShiftJisCharacters) {
     EXPECT_EQ(m.message, msg::ImeComposition);
     EXPECT_EQ(m_platform->Composition().textUtf8, "かな");
     EXPECT_EQ(m_platform->Composition().cursor, 1);
+
+    // The commit ends the composition before its characters arrive.
+    SDL_Event commit{};
+    commit.type = SDL_TEXTINPUT;
+    commit.text.windowID = m_platform->WindowId();
+    std::strcpy(commit.text.text, "仮");
+    Push(commit);
+    EXPECT_EQ(Next().message, msg::ImeComposition);
+    EXPECT_TRUE(m_platform->Composition().textUtf8.empty());
+    EXPECT_EQ(Next().wParam, 0x89u);
+    EXPECT_EQ(Next().wParam, 0xBCu);
+
+    // Backspace types its character after its key press, as the field expects.
+    SDL_Event back{};
+    back.type = SDL_KEYDOWN;
+    back.key.windowID = m_platform->WindowId();
+    back.key.state = SDL_PRESSED;
+    back.key.keysym.sym = SDLK_BACKSPACE;
+    back.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+    Push(back);
+    EXPECT_EQ(Next().message, msg::KeyDown);
+    const Message typed = Next();
+    EXPECT_EQ(typed.message, msg::Char);
+    EXPECT_EQ(typed.wParam, static_cast<uintptr_t>(vk::Back));
+
+    m_platform->SetTextInputRect(10, 20, 2, 18);  // places the input method's window; no message
+    Message none;
+    EXPECT_FALSE(m_platform->Peek(none, true));
     m_platform->StopTextInput();
     EXPECT_TRUE(m_platform->Composition().textUtf8.empty());
 }

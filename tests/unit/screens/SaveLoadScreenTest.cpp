@@ -168,5 +168,63 @@ TEST_F(SaveLoadScreenTest, TheScreenActsOnItsButtonsAndRefusesWhatCannotAct) {
     EXPECT_EQ(saving.RecordNumber(4), 4);
 }
 
+// Style 1: the whole bank on one page, Left and Right a slot and Up and Down a row, wrapping; while
+// loading, empty slots are passed over in the move's direction; the labels give the record number and
+// the date with a two-digit year; the selected slot is shown large in the detail box.
+TEST_F(SaveLoadScreenTest, TheLargeStyleShowsTheBankOnOnePage) {
+    ASSERT_NO_FATAL_FAILURE(Saves({{0, 1}, {13, 2}, {49, 3}}, {}));
+    SaveLoadScreen saving(true, 0, 3, 0, true, 1);
+    EXPECT_EQ(saving.Page(), 0) << "style 1 has only the bank page";
+    EXPECT_EQ(saving.SlotsOnPage(), kLargeSlots);
+    EXPECT_EQ(saving.RecordNumber(13), 13);
+    struct Step {
+        int key, want;
+    };
+    for (const Step step : {Step{kLeft, 49}, Step{kRight, 0}, Step{kUp, 40}, Step{kDown, 0}, Step{kDown, 10},
+                            Step{kPageDown, 10}}) {
+        saving.OnKey(step.key);
+        EXPECT_EQ(saving.Selected(), step.want) << "key " << step.key;
+    }
+    EXPECT_EQ(saving.Page(), 0) << "no page keys";
+
+    SaveLoadScreen loading(false, 0, 0, 0, true, 1);
+    for (const Step step :
+         {Step{kRight, 13}, Step{kDown, 13}, Step{kRight, 49}, Step{kRight, 0}, Step{kLeft, 49}}) {
+        loading.OnKey(step.key);
+        EXPECT_EQ(loading.Selected(), step.want) << "key " << step.key;
+    }
+    const auto described = loading.DescribeSaveLoad();
+    EXPECT_EQ(described["style"], 1);
+    EXPECT_EQ(described["slots"].size(), 50u);
+    EXPECT_EQ(described["slots"][0]["label"], "001 08/03/07") << "record 0 saved in 2008";
+    EXPECT_EQ(described["slots"][13]["label"], "014 08/03/07");
+    EXPECT_EQ(described["slots"][1]["label"], "") << "an empty slot shows the sheet's face instead";
+    EXPECT_EQ(described["detail"]["number"], "50");
+    EXPECT_EQ(described["detail"]["line"], "              3/ 7 09:03");
+
+    SaveLoadScreen secondBank(true, 1, 0, 0, true, 1);
+    EXPECT_EQ(secondBank.RecordNumber(0), 50);
+}
+
+// The style buttons: the one of the style shown is marked and does nothing, the other switches; style
+// 1 numbers its buttons on from 102 and its own page buttons 100 and 101.
+TEST_F(SaveLoadScreenTest, TheOtherStylesButtonSwitchesTheStyle) {
+    ASSERT_NO_FATAL_FAILURE(Saves({{0, 1}}, {1}));
+    SaveLoadScreen small(true, 0, 0, 0, true, 0);
+    EXPECT_EQ(small.OnButton(kStyleButton1), SaveLoadAction::None);
+    EXPECT_EQ(small.OnButton(kStyleButton2), SaveLoadAction::SwitchStyle);
+    SaveLoadScreen large(true, 0, 0, 0, true, 1);
+    EXPECT_EQ(large.OnButton(large.ButtonOf(kStyleButton1)), SaveLoadAction::SwitchStyle);
+    EXPECT_EQ(large.OnButton(large.ButtonOf(kStyleButton2)), SaveLoadAction::None);
+    EXPECT_EQ(large.OnButton(large.ButtonOf(kCloseButton)), SaveLoadAction::Close);
+    EXPECT_EQ(large.OnButton(kLargeLabel + 7), SaveLoadAction::EditComment)
+        << "saving, a label opens the comment";
+    EXPECT_EQ(large.Selected(), 7);
+    EXPECT_EQ(large.OnButton(kLargeQuickPage), SaveLoadAction::None);
+    EXPECT_TRUE(large.QuickPage());
+    EXPECT_EQ(large.OnButton(kLargeBankPage), SaveLoadAction::None);
+    EXPECT_EQ(large.Page(), 0);
+}
+
 }  // namespace
 }  // namespace tsumugi

@@ -11,6 +11,7 @@
 #include "core/GameDefinition.h"
 #include "core/RewindHistory.h"
 #include "core/ScriptState.h"
+#include "core/Settings.h"
 #include "gfx/LayerRecord.h"
 #include "platform/ShiftJis.h"
 #include "sound/MusicChannel.h"
@@ -193,6 +194,39 @@ TEST_F(GameRecord, FieldsTheEngineDoesNotKeepPassThroughUnchanged) {
     const auto fresh = BuildGameRecord({2026, 1, 1, 0, 0}, "", {});
     EXPECT_EQ(fresh[69158], 0);
 }
+
+// A load stops the voice effect of the game left behind when the record has none.
+TEST_F(GameRecord, ALoadStopsTheVoiceEffectOfTheGameLeftBehind) {
+    const auto record = BuildGameRecord({2026, 1, 1, 0, 0}, "", {});  // no voice effect in it
+    g_VseCurrent = g_VseRequested = 7;
+    g_VseLoops = g_VseRequestedLoops = 255;
+    RestoreGameRecord(record);
+    EXPECT_EQ(g_VseCurrent, 0);
+    EXPECT_EQ(g_VseLoops, 0);
+    EXPECT_EQ(g_VseRequested, 0);
+}
+
+// The installation variant decides whether an unset music switch comes back on after a load.
+struct MusicRuleCase {
+    int option, bgm, voice, expectBgm;
+};
+
+class GameRecordMusicRule : public GameRecord, public ::testing::WithParamInterface<MusicRuleCase> {};
+
+TEST_P(GameRecordMusicRule, AnUnsetMusicSwitchIsTurnedOnByTheVariant) {
+    const MusicRuleCase& c = GetParam();
+    const auto record = BuildGameRecord({2026, 1, 1, 0, 0}, "", {});
+    SetOptionValue(OptionKey::OPTION, c.option);
+    SetOptionValue(OptionKey::BGM, c.bgm);
+    SetOptionValue(OptionKey::VOICE, c.voice);
+    RestoreGameRecord(record);
+    EXPECT_EQ(Option(OptionKey::BGM), c.expectBgm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GameRecordMusicRule,
+                         ::testing::Values(MusicRuleCase{1, 0, 1, 1}, MusicRuleCase{1, 2, 0, 2},
+                                           MusicRuleCase{2, 0, 0, 1}, MusicRuleCase{2, 0, 1, 0},
+                                           MusicRuleCase{0, 0, 0, 0}, MusicRuleCase{3, 0, 0, 0}));
 
 // The battle's statistics (from 155847) and damage table (from 156207) come back through the battle; a
 // negative damage value refuses the whole record before anything changes.

@@ -2,6 +2,7 @@
 // releases act: Enter and Space click, Esc asks to exit, the arrows and Backspace run the message
 // window's commands, F1 opens help on the settings screens, digits choose title-menu items.
 #include "core/AppState.h"
+#include "app/BacklogCommands.h"
 #include "app/Input.h"
 #include "app/SaveCommands.h"
 #include "core/Menu.h"
@@ -163,6 +164,9 @@ void OnKeyUp(int virtualKey, intptr_t lParam) {
         case APPSTATE_IDLE:
             if (SkipKey(virtualKey)) EndHeldSkip();
             GameKeyUp(virtualKey, alt);
+            break;
+        case APPSTATE_BACKLOG:
+            if (!BacklogViewKey(virtualKey)) GameKeyUp(virtualKey, alt);
             break;
         case APPSTATE_CHOICE_KEYS:
             if (ChoiceKey(virtualKey)) {

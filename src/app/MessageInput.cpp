@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/AppState.h"
+#include "app/BacklogCommands.h"
 #include "app/Input.h"
 #include "app/SaveCommands.h"
 #include "core/Menu.h"
@@ -174,9 +175,11 @@ void OnRightButtonUp() {
         case APPSTATE_SAVE_SCREEN:
             SaveLoadRightClick();
             return;
-        case APPSTATE_KEYBOARD:
         case APPSTATE_BACKLOG:
-            // These screens close on the right button; they come with their subsystems.
+            CloseBacklogViewCommand();
+            return;
+        case APPSTATE_KEYBOARD:
+            // The keyboard sub-screen closes on the right button; it comes with its subsystem.
             return;
         default:
             if (g_BarShown == 0) HideWindowCommand();
@@ -187,7 +190,11 @@ void OnRightButtonUp() {
 void OnMiddleButtonUp() {
     if (g_WaitKind == 1) g_WaitKind = kWaitCut;
     StopOrSignModes("the middle button");
-    if (g_AppState == APPSTATE_BACKLOG || g_BarShown != 0) return;
+    if (g_AppState == APPSTATE_BACKLOG) {
+        CloseBacklogViewCommand();
+        return;
+    }
+    if (g_BarShown != 0) return;
     switch (Option(OptionKey::WHEELBTN)) {
         case 0:
             OnCommand(CMD_SKIP);
@@ -219,7 +226,7 @@ void OnWheel(int distance) {
             SaveLoadWheel(distance);
             return;
         case APPSTATE_BACKLOG:
-            // Scrolling the backlog comes with it.
+            BacklogViewWheel(distance);
             return;
         case 4:
         case 5:
@@ -244,6 +251,10 @@ void OnWheel(int distance) {
 }
 
 void OnPointerMove(int x, int y) {
+    if (g_AppState == APPSTATE_BACKLOG) {
+        BacklogViewMove(x, y);
+        return;
+    }
     if (g_AppState == APPSTATE_CHOICE_KEYS) {
         ChoiceHover(x, y);
         return;
@@ -315,6 +326,10 @@ void OnLeftButtonDown(int x, int y) {
         TitlePress(x, y);
         return;
     }
+    if (g_AppState == APPSTATE_BACKLOG) {
+        BacklogViewPress(x, y);
+        return;
+    }
     if (g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_LOAD_SCREEN) {
         SaveLoadPress(x, y);
         return;
@@ -371,6 +386,11 @@ void OnLeftButtonUp(int x, int y, uint32_t messageTime) {
     if (g_AppState == APPSTATE_TITLE_MENU) {
         g_ClickPending = 0;
         if (TitleClick(x, y) && g_ScriptBusy == 0 && g_PendingOpcode != 0) RunScript();
+        return;
+    }
+    if (g_AppState == APPSTATE_BACKLOG) {
+        g_ClickPending = 0;
+        BacklogViewRelease(x, y);
         return;
     }
     if (g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_LOAD_SCREEN) {

@@ -67,7 +67,7 @@ void RewindCommand() {
         return;
     }
     if (Option(OptionKey::BACKLOGTYPE) != 0) {
-        TraceCommandResult(CMD_REWIND, true, "backlog view");
+        TraceCommandResult(CMD_REWIND, true);
         OpenBacklogView();
         return;
     }
@@ -78,7 +78,7 @@ void RewindCommand() {
         MenuModelChanged();
         return;
     }
-    TraceCommandResult(CMD_REWIND, true, "rewind");
+    TraceCommandResult(CMD_REWIND, true);
     g_CommandBusy = 1;
     const bool stepped = RewindStep();
     g_CommandBusy = 0;

@@ -79,10 +79,8 @@ void RewindCommand() {
         return;
     }
     TraceCommandResult(CMD_REWIND, true);
-    g_CommandBusy = 1;
-    const bool stepped = RewindStep();
-    g_CommandBusy = 0;
-    if (!stepped) UpdateMenus();
+    // The page rewound to runs in the script machine; a second command meanwhile finds it busy.
+    if (!RewindStep()) UpdateMenus();
 }
 
 void CloseBacklogViewCommand() {

@@ -41,6 +41,7 @@ constexpr int kLineX = 136;
 constexpr int kLineStep = 18;
 constexpr int kLineHeight = 22;
 constexpr int kLabelsPerRow = 1 + static_cast<int>(kBacklogPageLines);
+constexpr uint32_t kOpaque = 0xFFFFFFFFu;
 
 std::unique_ptr<BacklogView> g_View;
 
@@ -70,7 +71,6 @@ BacklogView::BacklogView(int gameWidth, int gameHeight)
       m_height(gameHeight),
       m_scroll(BacklogScroll::AtNewest(BacklogPageCount(g_BacklogWriteIndex, g_BacklogWrapped != 0))) {
     SetBacking(kBacking, -4, -4, gameWidth + 8, gameHeight + 8, 0, 0);
-    AddExtraSprite(kStrip, gameWidth - kBacklogStripWidth, 0);
     std::vector<WidgetRect> rects(kBacklogWidgetCount);
     std::vector<WidgetSource> sources(kBacklogWidgetCount);
     std::vector<int32_t> kinds(kBacklogWidgetCount, static_cast<int32_t>(WidgetKind::TextButton));
@@ -101,8 +101,17 @@ BacklogView::BacklogView(int gameWidth, int gameHeight)
             }
         }
     }
-    if (g_Renderer) LoadSheetPart(m_knob, kSheet, kKnobFace);
+    LoadPictures();
     Fill();
+}
+
+void BacklogView::LoadPictures() {
+    if (!g_Renderer) return;
+    if (LoadSheetPart(m_strip, kStrip, {0, 0, kBacklogStripWidth, m_height})) {
+        m_strip.SetPosition(m_width - kBacklogStripWidth, 0);
+        m_strip.SetColour(kOpaque);
+    }
+    if (LoadSheetPart(m_knob, kSheet, kKnobFace)) m_knob.SetColour(kOpaque);
 }
 
 int BacklogView::SlotOfRow(int row) const {
@@ -274,10 +283,14 @@ nlohmann::ordered_json BacklogView::DescribeBacklog() const {
             {"rows", rows}};
 }
 
-void BacklogView::Draw(int focusItem, int state) {
+void BacklogView::Draw(int /*focusItem*/, int /*state*/) {
     if (!Shown() || !g_Renderer) return;
-    WidgetScreen::Draw(focusItem, state);
+    // The strip lies under the close control and the step buttons: it is drawn before the widgets.
     const FrameSurface& target = g_Renderer->Target();
+    DrawBacking(target);
+    m_strip.DrawIfVisible(target);
+    for (int i = 0; i < Count(); ++i)
+        DrawItem(i, target);
     for (TextLabel& label : m_labels)
         label.Draw(target);
     if (m_scroll.pages > kBacklogRows) {
@@ -291,7 +304,7 @@ void BacklogView::Reload() {
     WidgetScreen::Reload();
     for (TextLabel& label : m_labels)
         label.Reload();
-    if (g_Renderer) LoadSheetPart(m_knob, kSheet, kKnobFace);
+    LoadPictures();
 }
 
 BacklogView* ActiveBacklogView() {

@@ -72,6 +72,7 @@ class BacklogView final : public WidgetScreen {
 
   private:
     void Fill();
+    void LoadPictures();
     void ReplayRow(int row);
     bool OnKnob(int x, int y) const;
 
@@ -81,6 +82,7 @@ class BacklogView final : public WidgetScreen {
     std::array<BacklogPage, kBacklogRows> m_pages;
     std::array<int, kBacklogRows> m_slots{};
     std::vector<TextLabel> m_labels;  // per row: the name, then kBacklogPageLines lines
+    LayerSlot m_strip;
     LayerSlot m_knob;
     bool m_dragging = false;
 };

@@ -33,11 +33,12 @@ constexpr int kPages = 205;
 // Page p (1-based) says "第p頁" in its first line; odd pages are the narrator's (語り手), even ones 葵's.
 std::string ManyPages(int pages) {
     std::string source =
-        "        backlog     1\n        gamestarted 1\n        saveallow   1\n        loadallow   1\n        font        0, 24, 400\n";
+        "        backlog     1\n        gamestarted 1\n        saveallow   1\n        loadallow   1\n        "
+        "font        0, 24, 400\n";
     for (int p = 1; p <= pages; ++p) {
         char line[128];
-        std::snprintf(line, sizeof line, "        msg         \"N%d\", \"第%d頁\", \"二行目%d\", \"M\"\n", p % 2 == 0,
-                      p, p);
+        std::snprintf(line, sizeof line, "        msg         \"N%d\", \"第%d頁\", \"二行目%d\", \"M\"\n",
+                      p % 2 == 0, p, p);
         source += line;
     }
     return source + "        stoppoint\n";
@@ -82,9 +83,11 @@ TEST(BacklogView, AfterTheRingWrapsAPage150PagesBackShowsItsSpeakerAndText) {
     Played p;
     // Open on the newest page, go to the oldest, then 49 rows down: half pages (Right) and one row.
     Play(p, ManyPages(kPages),
-         ClickThrough(kPages) + "key Up\nwait idle\nstate open.json\nwheel 60\nwait idle\nstate oldest.json\n" +
-             Repeat("key Right\n", 12) + "key Down\nwait idle\nstate back150.json\nclick 400 300 right\nwait "
-                                         "idle\nstate closed.json\n");
+         ClickThrough(kPages) +
+             "key Up\nwait idle\nstate open.json\nwheel 60\nwait idle\nstate oldest.json\n" +
+             Repeat("key Right\n", 12) +
+             "key Down\nwait idle\nstate back150.json\nclick 400 300 right\nwait "
+             "idle\nstate closed.json\n");
     ASSERT_EQ(p.run.exitCode, 0) << p.run.failure;
 
     const nlohmann::json open = p.State("open.json");
@@ -141,7 +144,8 @@ class BacklogViewCloses : public ::testing::TestWithParam<CloseCase> {};
 TEST_P(BacklogViewCloses, AndTheGameWaitsAtItsPageAgain) {
     Played p;
     Play(p, ManyPages(3),
-         ClickThrough(3) + "wheel 1\nwait idle\nstate open.json\n" + GetParam().input + "wait idle\nstate end.json\n");
+         ClickThrough(3) + "wheel 1\nwait idle\nstate open.json\n" + GetParam().input +
+             "wait idle\nstate end.json\n");
     ASSERT_EQ(p.run.exitCode, 0) << p.run.failure;
     EXPECT_EQ(p.State("open.json")["appState"], APPSTATE_BACKLOG) << "wheel up opens the view";
     EXPECT_EQ(p.State("open.json")["backlog"]["pages"], 3);
@@ -171,7 +175,7 @@ TEST(BacklogView, AClickOnAVoicedPageReplaysItsVoice) {
     std::filesystem::create_directories(std::filesystem::path(p.game.PathOf("VOICE")));
     ASSERT_TRUE(p.game.WriteFile("VOICE/CH01.SUD", archive->bytes));
     ASSERT_TRUE(p.game.WriteFile("VOICE.LST", *list));
-    // The voiced page is the first of two: row 6 of the view (at y 6 + 73 × 6).
+    // The voiced page is the first of two: row 0 of the view (y 6 to 78), the other in row 1.
     Play(p, R"(
         backlog     1
         msg         "N1", "V001"(0, 0), "声のある頁", "M"
@@ -179,13 +183,14 @@ TEST(BacklogView, AClickOnAVoicedPageReplaysItsVoice) {
         stoppoint
     )",
          "wait idle\nwait 1000\nclick 400 300\nwait idle\nkey Up\nwait idle\nstate open.json\nclick 100 "
-         "470\nwait idle\nclick 100 540\nwait idle\n");
+         "40\nwait idle\nclick 100 110\nwait idle\n");
     ASSERT_EQ(p.run.exitCode, 0) << p.run.failure;
     const nlohmann::json open = p.State("open.json");
-    EXPECT_EQ(open["backlog"]["rows"][6]["voice"], true);
-    EXPECT_EQ(open["backlog"]["rows"][7]["voice"], false);
-    EXPECT_EQ(open["screen"]["widgets"][4 + 6]["state"], "normal");
-    EXPECT_EQ(open["screen"]["widgets"][4 + 7]["state"], "disabled") << "a row without a voice is not a button";
+    EXPECT_EQ(open["backlog"]["rows"][0]["voice"], true);
+    EXPECT_EQ(open["backlog"]["rows"][1]["voice"], false);
+    EXPECT_EQ(open["screen"]["widgets"][4 + 0]["state"], "normal");
+    EXPECT_EQ(open["screen"]["widgets"][4 + 1]["state"], "disabled")
+        << "a row without a voice is not a button";
     std::vector<nlohmann::json> replays;
     for (const auto& e : p.run.Events("backlog"))
         if (e.value("what", "") == "replay") replays.push_back(e);
@@ -202,7 +207,7 @@ TEST(BacklogView, TheOpenViewMatchesItsReferenceFrame) {
     const std::vector<uint32_t> frame = p.run.platform->LastFrame();
     const int height = p.run.platform->FrameHeight();
     ASSERT_EQ(height, 600 + kMenuBarHeight);
-    EXPECT_EQ(CheckFrame("backlog-view", frame, 800, height, "0000000000000000"), "");
+    EXPECT_EQ(CheckFrame("backlog-view", frame, 800, height, "353ec0d7cd3b32f8"), "");
 }
 
 // A quick save made on the third page carries the ring and the rewind history; its oldest ring entry

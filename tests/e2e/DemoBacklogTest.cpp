@@ -79,8 +79,10 @@ TEST(DemoBacklog, TheRewindGoesBackOverTheFirstChoiceAndForwardToTheSamePage) {
     EXPECT_EQ(again["rewindPos"], -2);
     EXPECT_EQ(again["vars"], live["vars"]);
     EXPECT_EQ(again["message"]["pageText"], live["message"]["pageText"]);
-    EXPECT_EQ(ReadWholeFile(game.PathOf("demo-rewind-again.png")), ReadWholeFile(game.PathOf("demo-rewind-live.png")));
-    EXPECT_NE(ReadWholeFile(game.PathOf("demo-rewind-32.png")), ReadWholeFile(game.PathOf("demo-rewind-live.png")));
+    EXPECT_TRUE(ReadWholeFile(game.PathOf("demo-rewind-again.png")) ==
+                ReadWholeFile(game.PathOf("demo-rewind-live.png")));
+    EXPECT_FALSE(ReadWholeFile(game.PathOf("demo-rewind-32.png")) ==
+                 ReadWholeFile(game.PathOf("demo-rewind-live.png")));
     size_t panels = 0;
     for (const auto& e : run.Events("choice"))
         panels += e["what"] == "shown";

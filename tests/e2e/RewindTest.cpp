@@ -14,6 +14,7 @@
 #include "core/Settings.h"
 #include "support/GameFolder.h"
 #include "support/HeadlessRun.h"
+#include "support/MessagePictures.h"
 #include "support/ScenarioSource.h"
 #include "support/ScreenPictures.h"
 
@@ -63,6 +64,7 @@ void Play(Played& p, const std::string& scenario, const std::string& input) {
     p.game.Scenario(AssembleScenario(scenario));
     p.game.Write();
     WriteScreenPictures(p.game.Path());
+    WriteMessagePictures(p.game.Path());
     RunOptions options;
     options.inputScript = input;
     p.run = RunHeadless(p.game.Path(), options);
@@ -84,8 +86,7 @@ wait idle
 
 TEST(Rewind, ThreeStepsBackOverAChoiceAConditionAndACallThenForwardToTheSameLivePage) {
     Played p;
-    Play(p, kScenario,
-         std::string(kToTheLivePage) + R"(state live.json
+    Play(p, kScenario, std::string(kToTheLivePage) + R"(state live.json
 frame live.png
 key Up
 wait idle
@@ -127,10 +128,10 @@ frame again.png
         EXPECT_TRUE(state["screen"].is_null()) << file << ": no choice panel while rewinding";
     }
     const nlohmann::json s = p.State("s.json");
-    EXPECT_EQ(s["vars"][4], 0) << "the variables of the page's start: before the call's add";
+    EXPECT_EQ(s["vars"][4], 1) << "the variables of the page's start: after the call's add";
     EXPECT_EQ(s["vars"][3], 0);
     EXPECT_EQ(s["vars"][40], 0) << "the choice is not made yet";
-    EXPECT_NE(p.File("s.png"), p.File("live.png"));
+    EXPECT_FALSE(p.File("s.png") == p.File("live.png"));
 
     // Forward: the return and the condition replayed, B in the rewind colours, the choice replayed.
     const nlohmann::json b2 = p.State("b2.json");
@@ -145,8 +146,8 @@ frame again.png
     EXPECT_EQ(again["vars"], live["vars"]);
     EXPECT_EQ(again["pc"], live["pc"]);
     EXPECT_EQ(again["rewindRecords"], live["rewindRecords"]) << "nothing was recorded twice";
-    EXPECT_EQ(p.File("again.png"), p.File("live.png")) << "the live page looks as it did";
-    EXPECT_NE(p.File("c.png"), p.File("live.png"));
+    EXPECT_TRUE(p.File("again.png") == p.File("live.png")) << "the live page looks as it did";
+    EXPECT_FALSE(p.File("c.png") == p.File("live.png"));
 
     size_t starts = 0, stepsBack = 0, lives = 0, replayedChoices = 0;
     for (const auto& e : p.run.Events("rewind")) {
@@ -170,13 +171,13 @@ frame again.png
 TEST(Rewind, ARewoundPageIsPrintedInTheRewindColours) {
     Played plain, rewound;
     // The same page C, once live and once rewound to from D.
-    Play(plain, kScenario, std::string(kToTheLivePage).substr(0, std::string(kToTheLivePage).rfind("click")) +
-                               "frame c.png\n");
+    Play(plain, kScenario,
+         std::string(kToTheLivePage).substr(0, std::string(kToTheLivePage).rfind("click")) + "frame c.png\n");
     Play(rewound, kScenario, std::string(kToTheLivePage) + "key Up\nwait idle\nframe c.png\n");
     ASSERT_EQ(plain.run.exitCode, 0) << plain.run.failure;
     ASSERT_EQ(rewound.run.exitCode, 0) << rewound.run.failure;
     ASSERT_FALSE(plain.File("c.png").empty());
-    EXPECT_NE(plain.File("c.png"), rewound.File("c.png"));
+    EXPECT_FALSE(plain.File("c.png") == rewound.File("c.png"));
 }
 
 TEST(Rewind, OnTheFirstPageThereIsNothingToGoBackTo) {

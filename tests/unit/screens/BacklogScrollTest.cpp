@@ -28,8 +28,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SlotCase{"PastTheNewest", 3, false, 3, -1}, SlotCase{"Negative", 3, false, -1, -1},
                       SlotCase{"EmptyRing", 0, false, 0, -1},
                       // Wrapped: the oldest listed is the write index's slot, the newest the one before it.
-                      SlotCase{"WrappedOldest", 5, true, 0, 5}, SlotCase{"WrappedAcrossTheEnd", 5, true, 195, 0},
-                      SlotCase{"WrappedNewest", 5, true, 199, 4}, SlotCase{"WrappedAtZero", 0, true, 199, 199},
+                      SlotCase{"WrappedOldest", 5, true, 0, 5},
+                      SlotCase{"WrappedAcrossTheEnd", 5, true, 195, 0},
+                      SlotCase{"WrappedNewest", 5, true, 199, 4},
+                      SlotCase{"WrappedAtZero", 0, true, 199, 199},
                       SlotCase{"WrappedPastTheList", 5, true, 200, -1},
                       // A write index from a damaged save never leads outside the ring.
                       SlotCase{"WrappedIndexOutsideTheRing", 900, true, 3, 3},
@@ -67,18 +69,18 @@ TEST_P(BacklogScrolling, HeldToTheOldestAndNewestPages) {
     EXPECT_EQ(s.SliderValue(), c.slider);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BacklogScrolling,
-    ::testing::Values(
-        // Everything fits: no scrolling, the slider at its end.
-        ScrollCase{"ThreePages", 3, -2, 0, 500}, ScrollCase{"EightPages", 8, -1, 0, 500},
-        // Nine pages: two positions, 500 / 2 units a row.
-        ScrollCase{"NinePagesOneUp", 9, -1, 0, 250}, ScrollCase{"NinePagesPastTheNewest", 9, 5, 1, 500},
-        // 50 pages: 500 / 43 = 11 units a row.
-        ScrollCase{"FiftyPagesAPageUp", 50, -8, 34, 500 - 8 * 11},
-        ScrollCase{"FiftyPagesPastTheOldest", 50, -100, 0, 500 - 42 * 11},
-        ScrollCase{"HugeRequest", 200, INT64_MIN / 2, 0, 116}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BacklogScrolling,
+                         ::testing::Values(
+                             // Everything fits: no scrolling, the slider at its end.
+                             ScrollCase{"ThreePages", 3, -2, 0, 500}, ScrollCase{"EightPages", 8, -1, 0, 500},
+                             // Nine pages: two positions, 500 / 2 units a row.
+                             ScrollCase{"NinePagesOneUp", 9, -1, 0, 250},
+                             ScrollCase{"NinePagesPastTheNewest", 9, 5, 1, 500},
+                             // 50 pages: 500 / 43 = 11 units a row.
+                             ScrollCase{"FiftyPagesAPageUp", 50, -8, 34, 500 - 8 * 11},
+                             ScrollCase{"FiftyPagesPastTheOldest", 50, -100, 0, 500 - 42 * 11},
+                             ScrollCase{"HugeRequest", 200, INT64_MIN / 2, 0, 116}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BacklogScroll, TheWheelStepFollowsTheStepDivisor) {
     BacklogScroll s;

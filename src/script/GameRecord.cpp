@@ -254,8 +254,9 @@ void RestoreGameRecord(std::span<const uint8_t> record) {
     g_RewindPos = view.Signed(SaveField::RewindPosition);
     if (g_RewindPos != -2 && (g_RewindPos < -1 || g_RewindPos >= kRewindRecordCount)) {
         // Only a damaged record holds another position: the game goes on without the rewind.
-        platform::trace::Emit("warning", {{"what", "rewind position outside the history, the rewind is dropped"},
-                                          {"position", g_RewindPos}});
+        platform::trace::Emit("warning",
+                              {{"what", "rewind position outside the history, the rewind is dropped"},
+                               {"position", g_RewindPos}});
         g_RewindPos = -2;
     }
     g_ScriptStopped = 0;

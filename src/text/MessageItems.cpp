@@ -164,10 +164,13 @@ namespace {
 // Pages of the message at `offset` that the ring already holds as its newest entries: the live message
 // reached again by a rewind prints them without recording them twice.
 int RecordedPagesOf(uint32_t offset) {
+    // The write index may come from a save file: one outside the ring counts as 0.
+    const int write =
+        g_BacklogWriteIndex >= 0 && g_BacklogWriteIndex < kBacklogEntryCount ? g_BacklogWriteIndex : 0;
     int pages = 0;
     for (int back = 1; back <= kBacklogEntryCount; ++back) {
         const BacklogEntry& e =
-            g_BacklogRing[static_cast<size_t>((g_BacklogWriteIndex - back + 2 * kBacklogEntryCount) % kBacklogEntryCount)];
+            g_BacklogRing[static_cast<size_t>((write - back + kBacklogEntryCount) % kBacklogEntryCount)];
         if (e.offset != offset || e.choice != 0) break;
         ++pages;
     }
@@ -198,7 +201,8 @@ bool MoveRewindOn(uint32_t offset) {
             std::copy_n(record.vars, kRewindVarCount, g_Vars.begin());
             live = next >= kNewestRewindState;
             if (live) ended = "the newest page state was reached";
-            platform::trace::Emit("rewind", {{"what", live ? "live" : "forward"}, {"position", next}, {"offset", offset}});
+            platform::trace::Emit(
+                "rewind", {{"what", live ? "live" : "forward"}, {"position", next}, {"offset", offset}});
         }
     }
     if (ended) {

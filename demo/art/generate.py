@@ -479,6 +479,46 @@ def choice_face():
     return img
 
 
+def backlog_backing():
+    """The backlog view's backing (808 x 608, the game area and 4 pixels around it): deep indigo
+    darkening downwards, with faint rules between the eight page rows."""
+    img = vertical_gradient((W + 8, H + 8), [(0, (18, 20, 48)), (1, (8, 10, 26))]).convert("RGBA")
+    draw = ImageDraw.Draw(img)
+    for k in range(1, 8):
+        y = 4 + 6 + 73 * k - 2
+        draw.line([(12, y), (W - 48, y)], fill=(60, 66, 110, 255), width=1)
+    return img
+
+
+def backlog_strip():
+    """The scroll strip along the view's right edge (40 x 600): a dark groove for the slider."""
+    img = Image.new("RGBA", (40, H), (34, 38, 74, 255))
+    draw = ImageDraw.Draw(img)
+    draw.rounded_rectangle((4, 50, 35, 549), radius=6, fill=(16, 18, 40, 255), outline=(90, 96, 150, 255))
+    return img
+
+
+def backlog_parts():
+    """The view's widgets (384 x 113): the close control and the two step buttons, each normal then
+    highlighted, the slider knob, and the highlight laid over a voiced page under the pointer."""
+    img = Image.new("RGBA", (384, 113), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    for i, colour in enumerate(((150, 70, 80, 255), (230, 110, 120, 255))):
+        x = 36 * i
+        draw.rounded_rectangle((x + 2, 2, x + 33, 35), radius=6, fill=colour, outline=(240, 230, 230, 255))
+        draw.line([(x + 10, 10), (x + 25, 27)], fill=(255, 255, 255, 255), width=3)
+        draw.line([(x + 25, 10), (x + 10, 27)], fill=(255, 255, 255, 255), width=3)
+    for i, colour in enumerate(((70, 90, 150, 255), (120, 150, 230, 255))):
+        x = 72 + 24 * i
+        draw.rectangle((x + 1, 1, x + 22, 18), fill=colour)
+        draw.polygon([(x + 6, 13), (x + 17, 13), (x + 11.5, 5)], fill=(255, 255, 255, 255))
+        draw.rectangle((x + 1, 21, x + 22, 38), fill=colour)
+        draw.polygon([(x + 6, 25), (x + 17, 25), (x + 11.5, 33)], fill=(255, 255, 255, 255))
+    draw.rounded_rectangle((121, 1, 150, 22), radius=5, fill=(200, 190, 150, 255), outline=(250, 245, 220, 255))
+    draw.rectangle((0, 40, 383, 112), fill=(255, 255, 255, 48))
+    return img
+
+
 def slope_street():
     """A sunny street running down the hill to the town: roofs on both sides, the road narrowing into
     the distance (one branch of the story takes it)."""
@@ -648,6 +688,9 @@ def main():
     save(choice_veil(), "SELBASE")
     save(choice_face(), "WAKU_S")
     save(slope_street(), "BG06")
+    save(backlog_backing(), "BLBASE")
+    save(backlog_strip(), "BLOGWB")
+    save(backlog_parts(), "BLOGWP")
     save(battle_backing(), "QDBSEL_BASE")
     save(battle_buttons(), "QDBSEL_BTN")
     save(battle_cells(92, 24, BATTLE_TYPES, (60, 40, 90, 255)), "QDBSEL_ACT2")

@@ -1,6 +1,7 @@
 // Key presses and releases by AppState.  A press matters only for the hold-to-skip key (SKIPKEY); the
 // releases act: Enter and Space click, Esc asks to exit, the arrows and Backspace run the message
 // window's commands, F1 opens help on the settings screens, digits choose title-menu items.
+#include "app/BacklogCommands.h"
 #include "app/Input.h"
 #include "app/MessageInput.h"
 #include "app/SaveCommands.h"
@@ -167,6 +168,9 @@ void OnKeyUp(int virtualKey, intptr_t lParam) {
         case APPSTATE_IDLE:
             if (SkipKey(virtualKey)) EndHeldSkip();
             GameKeyUp(virtualKey, alt);
+            break;
+        case APPSTATE_BACKLOG:
+            if (!BacklogViewKey(virtualKey)) GameKeyUp(virtualKey, alt);
             break;
         case APPSTATE_CHOICE_KEYS:
             if (ChoiceKey(virtualKey)) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/BacklogCommands.h"
 #include "app/DisplayMode.h"
 #include "app/Input.h"
 #include "app/MessageInput.h"
@@ -189,9 +190,11 @@ intptr_t OnCommand(uint16_t command) {
         case CMD_LOAD:
             LoadCommand();
             return 0;
+        case CMD_REWIND:
+            RewindCommand();
+            return 0;
         case CMD_SETTINGS_1:
         case CMD_SETTINGS_2:
-        case CMD_REWIND:
             // Their screens are not part of this engine build yet: refused as when the screen is busy.
             TraceCommandResult(command, false, "its screen is busy");
             return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/BacklogCommands.h"
 #include "app/Input.h"
 #include "app/SaveCommands.h"
 #include "app/Shell.h"
@@ -176,7 +177,10 @@ void OnRightButtonUp() {
             SaveLoadRightClick();
             return;
         case APPSTATE_BACKLOG:
-            // These screens close on the right button; they come with their subsystems.
+            CloseBacklogViewCommand();
+            return;
+        case APPSTATE_KEYBOARD:
+            // The keyboard sub-screen closes on the right button; it comes with its subsystem.
             return;
         default:
             if (g_BarShown == 0) HideWindowCommand();
@@ -187,7 +191,11 @@ void OnRightButtonUp() {
 void OnMiddleButtonUp() {
     if (g_WaitKind == 1) g_WaitKind = kWaitCut;
     StopOrSignModes("the middle button");
-    if (g_AppState == APPSTATE_BACKLOG || g_BarShown != 0) return;
+    if (g_AppState == APPSTATE_BACKLOG) {
+        CloseBacklogViewCommand();
+        return;
+    }
+    if (g_BarShown != 0) return;
     switch (Option(OptionKey::WHEELBTN)) {
         case 0:
             OnCommand(CMD_SKIP);
@@ -219,7 +227,7 @@ void OnWheel(int distance) {
             SaveLoadWheel(distance);
             return;
         case APPSTATE_BACKLOG:
-            // Scrolling the backlog comes with it.
+            BacklogViewWheel(distance);
             return;
         case 4:
         case 5:
@@ -244,6 +252,10 @@ void OnWheel(int distance) {
 }
 
 void OnPointerMove(int x, int y) {
+    if (g_AppState == APPSTATE_BACKLOG) {
+        BacklogViewMove(x, y);
+        return;
+    }
     if (g_AppState == APPSTATE_CHOICE_KEYS) {
         ChoiceHover(x, y);
         return;
@@ -316,6 +328,10 @@ void OnLeftButtonDown(int x, int y) {
         TitlePress(x, y);
         return;
     }
+    if (g_AppState == APPSTATE_BACKLOG) {
+        BacklogViewPress(x, y);
+        return;
+    }
     if (g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_LOAD_SCREEN ||
         g_AppState == APPSTATE_KEYBOARD) {
         SaveLoadPress(x, y);
@@ -373,6 +389,11 @@ void OnLeftButtonUp(int x, int y, uint32_t messageTime) {
     if (g_AppState == APPSTATE_TITLE_MENU) {
         g_ClickPending = 0;
         if (TitleClick(x, y) && g_ScriptBusy == 0 && g_PendingOpcode != 0) RunScript();
+        return;
+    }
+    if (g_AppState == APPSTATE_BACKLOG) {
+        g_ClickPending = 0;
+        BacklogViewRelease(x, y);
         return;
     }
     if (g_AppState == APPSTATE_SAVE_SCREEN || g_AppState == APPSTATE_LOAD_SCREEN ||

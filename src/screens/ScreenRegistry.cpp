@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/StateDump.h"
+#include "screens/BacklogView.h"
 #include "screens/ChoicePanel.h"
 #include "screens/FourButtonPanel.h"
 #include "screens/SaveLoadScreen.h"
@@ -37,6 +38,7 @@ void DestroyAllScreens() {
     TakeDownTitleMenu();
     TakeDownFourButtonPanel();
     TakeDownSaveLoadScreen();
+    TakeDownBacklogView();
     g_OpenScreen = nullptr;
 }
 
@@ -49,6 +51,8 @@ void RegisterScreenState() {
         j["screen"] = g_OpenScreen ? g_OpenScreen->Describe() : nlohmann::ordered_json(nullptr);
         if (g_OpenScreen && g_OpenScreen == ActiveSaveLoadScreen())
             j["screen"]["saveLoad"] = ActiveSaveLoadScreen()->DescribeSaveLoad();
+        const BacklogView* view = ActiveBacklogView();
+        j["backlog"] = view ? view->DescribeBacklog() : nlohmann::ordered_json(nullptr);
     });
 }
 

@@ -17,6 +17,7 @@
 #include "gfx/LayerOperations.h"
 #include "gfx/LayerRecord.h"
 #include "platform/ShiftJis.h"
+#include "platform/Trace.h"
 #include "save/ReadFlags.h"
 #include "save/SaveRecordLayout.h"
 #include "script/ScriptMachine.h"
@@ -254,6 +255,13 @@ void RestoreGameRecord(std::span<const uint8_t> record) {
     g_PendingItemIndex = static_cast<uint16_t>(view.Unsigned(SaveField::MachineValue2));
     g_CurrentMessage = view.Signed(SaveField::MessageNumber);
     g_RewindPos = view.Signed(SaveField::RewindPosition);
+    if (g_RewindPos != -2 && (g_RewindPos < -1 || g_RewindPos >= kRewindRecordCount)) {
+        // Only a damaged record holds another position: the game goes on without the rewind.
+        platform::trace::Emit("warning",
+                              {{"what", "rewind position outside the history, the rewind is dropped"},
+                               {"position", g_RewindPos}});
+        g_RewindPos = -2;
+    }
     g_ScriptStopped = 0;
     g_StopReason.clear();
     CopyOut(view, SaveField::ScriptBlock, g_VisitCounts);

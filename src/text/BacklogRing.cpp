@@ -19,6 +19,13 @@ namespace {
 // mark gave it its item index.
 bool g_EntryOpen = false;
 bool g_MarkRecorded = false;
+// Pages still to pass unrecorded (SkipRecordedPages).
+int g_SkippedPages = 0;
+
+// Recording is on for the items of the page being printed.
+bool RecordingPage() {
+    return BacklogRecordingActive() && g_SkippedPages == 0;
+}
 
 BacklogEntry EmptyEntry() {
     BacklogEntry e{};
@@ -54,7 +61,7 @@ bool BacklogRecordingActive() {
 }
 
 void RecordPageStart(uint32_t offset) {
-    if (!BacklogRecordingActive()) return;
+    if (!RecordingPage()) return;
     if (!g_EntryOpen) {
         Current() = EmptyEntry();
         g_MarkRecorded = false;
@@ -64,13 +71,13 @@ void RecordPageStart(uint32_t offset) {
 }
 
 void RecordLine() {
-    if (!BacklogRecordingActive()) return;
+    if (!RecordingPage()) return;
     BacklogEntry& e = Current();
     if (e.lineCount < 255) ++e.lineCount;
 }
 
 void RecordVoice(std::string_view item, uint16_t archive, uint32_t clipOffset) {
-    if (!BacklogRecordingActive()) return;
+    if (!RecordingPage()) return;
     BacklogEntry& e = Current();
     e.voiceClip = clipOffset;
     const std::string code = VoiceCharacterCode(item);
@@ -81,19 +88,23 @@ void RecordVoice(std::string_view item, uint16_t archive, uint32_t clipOffset) {
 }
 
 void RecordMark(int itemIndex) {
-    if (!BacklogRecordingActive()) return;
+    if (!RecordingPage()) return;
     Current().itemIndex = Byte(itemIndex);
     g_MarkRecorded = true;
 }
 
 void RecordSpeaker(uint8_t speakerCode, uint8_t fontKind) {
-    if (!BacklogRecordingActive()) return;
+    if (!RecordingPage()) return;
     Current().speakerCode = speakerCode;
     Current().fontKind = fontKind;
 }
 
 void RecordPageEnd(int itemIndex) {
     if (!BacklogRecordingActive()) return;
+    if (g_SkippedPages > 0) {
+        --g_SkippedPages;
+        return;
+    }
     if (!g_MarkRecorded) Current().itemIndex = Byte(itemIndex);
     platform::trace::Emit(
         "backlog",
@@ -132,12 +143,17 @@ const BacklogEntry* LastBacklogEntry() {
     return e.offset != 0 ? &e : nullptr;
 }
 
+void SkipRecordedPages(int pages) {
+    g_SkippedPages = pages > 0 ? pages : 0;
+}
+
 void ClearBacklog() {
     g_BacklogRing.fill(EmptyEntry());
     g_BacklogWriteIndex = 0;
     g_BacklogWrapped = 0;
     g_EntryOpen = false;
     g_MarkRecorded = false;
+    g_SkippedPages = 0;
 }
 
 void ResetBacklog() {

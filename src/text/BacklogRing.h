@@ -60,6 +60,10 @@ void RecordChoiceTexts(uint32_t offset, int count);
 // The choice made, in the last completed entry.
 void RecordChoice(uint8_t number);
 
+// The next `pages` pages are not recorded (0 records every page again): the live message reached again
+// by a rewind prints pages the ring already holds.  Each page end of a skipped page counts one.
+void SkipRecordedPages(int pages);
+
 // The entry last completed (the one before the write index); nullptr when the ring is empty.
 const BacklogEntry* LastBacklogEntry();
 

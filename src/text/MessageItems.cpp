@@ -37,8 +37,8 @@ namespace {
 
 // The rewind records of page states carry no branch kind.
 constexpr int8_t kPageStateKind = 0;
-// A running rewind ends when it reaches the newest page state.
-constexpr int32_t kNewestRewindState = 38;
+// A running rewind ends when it reaches the newest record: the live page.
+constexpr int32_t kNewestRewindState = kRewindRecordCount - 1;
 
 // Text lines printed on the current page.
 int g_PageLines = 0;
@@ -159,24 +159,74 @@ void CheckHeldSkipKey() {
 
 }  // namespace
 
-void BeginMessage(uint32_t offset, uint16_t count) {
-    g_MessageOffset = offset;
-    if (g_RewindPos != -2) {
-        ++g_RewindPos;
-        if (g_RewindPos >= kNewestRewindState) {
-            g_RewindPos = -2;
-            if (g_MessageMode == 1) SetMessageMode(0, "the rewind ended");
-            platform::trace::Emit("rewindend",
-                                  {{"reason", "the newest page state was reached"}, {"offset", offset}});
+namespace {
+
+// Pages of the message at `offset` that the ring already holds as its newest entries: the live message
+// reached again by a rewind prints them without recording them twice.
+int RecordedPagesOf(uint32_t offset) {
+    // The write index may come from a save file: one outside the ring counts as 0.
+    const int write =
+        g_BacklogWriteIndex >= 0 && g_BacklogWriteIndex < kBacklogEntryCount ? g_BacklogWriteIndex : 0;
+    int pages = 0;
+    for (int back = 1; back <= kBacklogEntryCount; ++back) {
+        const BacklogEntry& e =
+            g_BacklogRing[static_cast<size_t>((write - back + kBacklogEntryCount) % kBacklogEntryCount)];
+        if (e.offset != offset || e.choice != 0) break;
+        ++pages;
+    }
+    return pages;
+}
+
+// A running rewind reaches the next message: the position moves onto its page record, whose variables
+// come back (the arithmetic instructions do nothing while a rewind replays).  The newest record is the
+// live page: there the rewind ends.  A record of another page means the replay went elsewhere than the
+// recorded run; the rewind ends there too, and the game goes on live.  True when the live page was
+// reached again.
+bool MoveRewindOn(uint32_t offset) {
+    const int64_t next = static_cast<int64_t>(g_RewindPos) + 1;
+    const char* ended = nullptr;
+    bool live = false;
+    if (next < 0 || next >= kRewindRecordCount) {
+        ended = "the rewind position is outside the history";
+    } else {
+        const RewindRecord& record = RewindRecordAt(static_cast<int>(next));
+        g_RewindPos = static_cast<int32_t>(next);
+        if (record.kind != kPageStateKind || record.offset != offset) {
+            ended = "the replay left the recorded pages";
+            platform::trace::Emit("warning", {{"what", "rewind ended: the replay left the recorded pages"},
+                                              {"position", next},
+                                              {"offset", offset},
+                                              {"recorded", record.offset}});
+        } else {
+            std::copy_n(record.vars, kRewindVarCount, g_Vars.begin());
+            live = next >= kNewestRewindState;
+            if (live) ended = "the newest page state was reached";
+            platform::trace::Emit(
+                "rewind", {{"what", live ? "live" : "forward"}, {"position", next}, {"offset", offset}});
         }
     }
+    if (ended) {
+        g_RewindPos = -2;
+        if (g_MessageMode == 1) SetMessageMode(0, "the rewind ended");
+        platform::trace::Emit("rewindend", {{"reason", ended}, {"offset", offset}});
+    }
+    return live;
+}
+
+}  // namespace
+
+void BeginMessage(uint32_t offset, uint16_t count) {
+    g_MessageOffset = offset;
+    const bool live = g_RewindPos != -2 && MoveRewindOn(offset);
     ClearPage(true);
     g_PageCharCount = 0;
     g_PageLines = 0;
     g_MessageVoiced = 0;
+    SkipRecordedPages(live ? RecordedPagesOf(offset) : 0);
     RecordPageStart(offset);
     g_PageRecord = nullptr;
-    if (g_RewindPos == -2) {
+    // The live page reached again keeps the record it has.
+    if (g_RewindPos == -2 && !live) {
         RewindRecord& record = AppendRewindRecord(offset, kPageStateKind);
         record.itemCount = count;
         record.itemIndex = 0;

@@ -38,6 +38,25 @@ void WriteScreenPictures(const std::string& gameDir) {
         }
     }
     WritePng(cg / "TITLEBTN.png", sheet);
+    WriteBacklogPictures(gameDir);
+}
+
+void WriteBacklogPictures(const std::string& gameDir) {
+    const std::filesystem::path cg = std::filesystem::path(gameDir) / "CG";
+    std::filesystem::create_directories(cg);
+    WritePng(cg / "BLBASE.png", tool::SolidArgb(808, 608, MakeArgb(255, 20, 28, 40)));
+    ArgbImage strip = tool::SolidArgb(40, 600, MakeArgb(255, 50, 60, 80));
+    Fill(strip, 4, 50, 32, 500, MakeArgb(255, 30, 36, 48));
+    WritePng(cg / "BLOGWB.png", strip);
+    // Close, its highlight, the step buttons and theirs, the knob; below, the highlight of a voiced row.
+    ArgbImage parts = tool::SolidArgb(384, 113, 0);
+    Fill(parts, 0, 0, 36, 38, MakeArgb(255, 150, 60, 60));
+    Fill(parts, 36, 0, 36, 38, MakeArgb(255, 230, 90, 90));
+    Fill(parts, 72, 0, 24, 40, MakeArgb(255, 90, 110, 150));
+    Fill(parts, 96, 0, 24, 40, MakeArgb(255, 140, 170, 230));
+    Fill(parts, 120, 0, 32, 24, MakeArgb(255, 210, 210, 160));
+    Fill(parts, 0, 40, 384, 73, MakeArgb(96, 255, 255, 255));
+    WritePng(cg / "BLOGWP.png", parts);
 }
 
 }  // namespace tsumugi::test

@@ -4,8 +4,11 @@
 
 #include "platform/StateDump.h"
 #include "screens/ChoicePanel.h"
+#include "screens/ExtrasMenu.h"
 #include "screens/FourButtonPanel.h"
+#include "screens/GalleryScreen.h"
 #include "screens/SaveLoadScreen.h"
+#include "screens/SettingsScreen.h"
 #include "screens/TitleMenu.h"
 #include "screens/WidgetScreen.h"
 
@@ -37,6 +40,9 @@ void DestroyAllScreens() {
     TakeDownTitleMenu();
     TakeDownFourButtonPanel();
     TakeDownSaveLoadScreen();
+    TakeDownSettingsScreen();
+    TakeDownExtrasMenu();
+    TakeDownGallery();
     g_OpenScreen = nullptr;
 }
 
@@ -49,6 +55,20 @@ void RegisterScreenState() {
         j["screen"] = g_OpenScreen ? g_OpenScreen->Describe() : nlohmann::ordered_json(nullptr);
         if (g_OpenScreen && g_OpenScreen == ActiveSaveLoadScreen())
             j["screen"]["saveLoad"] = ActiveSaveLoadScreen()->DescribeSaveLoad();
+        if (SettingsScreen* settings = ActiveSettingsScreen(); settings && g_OpenScreen == settings) {
+            auto& groups = j["screen"]["groups"] = nlohmann::ordered_json::array();
+            for (int g = 0; settings->GroupValue(g) >= 0; ++g)
+                groups.push_back(settings->GroupValue(g));
+        }
+        if (GalleryScreen* gallery = ActiveGallery(); gallery && g_OpenScreen == gallery) {
+            j["screen"]["page"] = gallery->Page();
+            auto& cells = j["screen"]["cells"] = nlohmann::ordered_json::array();
+            for (int c = 0; c < kGalleryCells; ++c) {
+                const int entry = gallery->CellEntry(c);
+                if (entry == kLockedCell) continue;
+                cells.push_back({{"cell", c}, {"entry", entry}, {"text", gallery->CellText(c)}});
+            }
+        }
     });
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/AppState.h"
+#include "core/GameDefinition.h"
 #include "core/ScenarioState.h"
 #include "core/ScriptState.h"
 #include "core/Settings.h"
@@ -188,7 +189,8 @@ OpcodeResult SceneGallery(const Instruction& ins) {
             const int place = scene == kLockedCell ? kSceneTableSize : scene;
             ins.done.Var(0) = static_cast<uint16_t>(kFirstSceneAnswer + place);
         }
-        g_Vars[static_cast<size_t>(g_SelectionVar)] = static_cast<uint16_t>(page + 1);
+        // The page variable holds the page by its number (1..3).
+        g_Vars[static_cast<size_t>(g_SelectionVar)] = static_cast<uint16_t>(page);
         return OpcodeResult::Continue;
     }
     EndFastForward();

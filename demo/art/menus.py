@@ -1,8 +1,9 @@
 """The pictures of the settings screens, the extras menu and the two galleries (imported by
-generate.py).  Every sheet is two game areas side by side: an item's normal face at the item's own place
-on the left, its highlighted face at the same place on the right; the settings sheets carry the 16 x 16
-slider knob below, at (0, 600).  The places repeat the engine's static layouts
-(src/screens/SettingsLayout.cpp, src/screens/GalleryScreen.cpp) and the demo's extras grid."""
+generate.py).  A sheet holds each item's normal and highlighted faces (a slider's track and its 16 x 16
+knob) packed as the engine looks for them (src/screens/SheetPacking.cpp): in item order, normal face
+then second face, left to right, a new row below the tallest face when the next would pass 1024 pixels.
+The item places repeat the engine's static layouts (src/screens/SettingsLayout.cpp,
+src/screens/GalleryScreen.cpp) and the demo's extras grid."""
 from PIL import Image, ImageDraw, ImageFont
 
 W, H = 800, 600
@@ -82,17 +83,56 @@ def plate(draw, x, y, w, h, word, lit):
         draw.text((x + (w - (right - left)) // 2 - left, y + (h - (bottom - top)) // 2 - top), word, font=f, fill=ink)
 
 
-def sheet(items, knob=False):
-    img = Image.new("RGBA", (2 * W, H + (16 if knob else 0)), (0, 0, 0, 0))
-    draw = ImageDraw.Draw(img)
+SHEET_WIDTH = 1024
+
+
+def pack(sizes):
+    """Places (normal, second) face sizes as the engine's PackSheetFaces does; None takes no room."""
+    x = y = row = 0
+    placed = []
+
+    def place(size):
+        nonlocal x, y, row
+        if size is None:
+            return None
+        w, h = size
+        if x > 0 and x + w > SHEET_WIDTH:
+            x, y, row = 0, y + row, 0
+        at = (x, y)
+        x += w
+        row = max(row, h)
+        return at
+
+    for normal, second in sizes:
+        placed.append((place(normal), place(second)))
+    return placed
+
+
+def sheet(items):
+    """Items (x, y, w, h, word): word None is a slider (track and knob), "" a plain plate."""
+    sizes = []
     for (x, y, w, h, word) in items:
-        if word is None:  # a slider's track
-            draw.rounded_rectangle((x, y + 5, x + w - 1, y + 10), radius=3, fill=(200, 200, 230, 255))
+        if w == 0 or h == 0:
+            sizes.append((None, None))
+        elif word is None:
+            sizes.append(((w, h), (16, 16)))
+        else:
+            sizes.append(((w, h), (w, h)))
+    places = pack(sizes)
+    height = max((p[1] + s[1] for ps, ss in zip(places, sizes) for p, s in zip(ps, ss) if p), default=1)
+    img = Image.new("RGBA", (SHEET_WIDTH, height), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    for (x, y, w, h, word), (normal, second) in zip(items, places):
+        if normal is None:
             continue
-        for side in range(2):
-            plate(draw, x + side * W, y, w, h, word, side == 1)
-    if knob:
-        draw.ellipse((0, H, 15, H + 15), fill=(236, 90, 110, 255), outline=(255, 255, 255, 255))
+        if word is None:
+            nx, ny = normal
+            draw.rounded_rectangle((nx, ny + 5, nx + w - 1, ny + 10), radius=3, fill=(200, 200, 230, 255))
+            kx, ky = second
+            draw.ellipse((kx, ky, kx + 15, ky + 15), fill=(236, 90, 110, 255), outline=(255, 255, 255, 255))
+            continue
+        plate(draw, normal[0], normal[1], w, h, word, False)
+        plate(draw, second[0], second[1], w, h, word, True)
     return img
 
 
@@ -105,16 +145,17 @@ def gallery_cell(i):
 
 
 def gallery_page(page, hue):
-    img = Image.new("RGBA", (2 * W, H), (0, 0, 0, 0))
+    cells = [gallery_cell(i) for i in range(20)]
+    places = pack([((w, h), (w, h)) for (x, y, w, h) in cells])
+    height = max(p[1] + 105 for ps in places for p in ps)
+    img = Image.new("RGBA", (SHEET_WIDTH, height), (0, 0, 0, 0))
     draw = ImageDraw.Draw(img)
-    for i in range(20):
-        x, y, w, h = gallery_cell(i)
-        base = tuple(int(c) for c in ((hue[0] + 9 * i) % 256, (hue[1] + 5 * page * 17) % 256, hue[2]))
-        for side in range(2):
-            ox = x + side * W
-            draw.rectangle((ox, y, ox + w - 1, y + h - 1), fill=base + (255,),
+    for i, ((x, y, w, h), faces) in enumerate(zip(cells, places)):
+        base = ((hue[0] + 9 * i) % 256, (hue[1] + 5 * page * 17) % 256, hue[2])
+        for side, (ox, oy) in enumerate(faces):
+            draw.rectangle((ox, oy, ox + w - 1, oy + h - 1), fill=base + (255,),
                            outline=(255, 230, 120, 255) if side else (30, 30, 50, 255), width=3 if side else 1)
-            draw.text((ox + 50, y + 40), f"{page}-{i + 1}", font=font(20), fill=(255, 255, 255, 255))
+            draw.text((ox + 50, oy + 40), f"{page}-{i + 1}", font=font(20), fill=(255, 255, 255, 255))
     return img
 
 
@@ -128,9 +169,9 @@ EXTRAS_CELLS = [(120 + 300 * k, 260, 260, 60) for k in range(2)]
 
 def save_all(save):
     save(heading(gradient((24, 30, 70), (60, 40, 90)), "設定画面１", LABELS1), "MENUS_1")
-    save(sheet(SCREEN1, knob=True), "MENUS_1B")
+    save(sheet(SCREEN1), "MENUS_1B")
     save(heading(gradient((20, 50, 60), (40, 70, 90)), "設定画面２", LABELS2), "MENUS_2")
-    save(sheet(SCREEN2, knob=True), "MENUS_2B")
+    save(sheet(SCREEN2), "MENUS_2B")
     save(heading(gradient((30, 20, 50), (70, 40, 80)), "CG鑑賞"), "MENUCG00")
     save(heading(gradient((20, 30, 50), (40, 60, 80)), "回想"), "MENUH00")
     for page in (1, 2, 3):

@@ -12,6 +12,7 @@
 #include "platform/Trace.h"
 #include "save/GlobalFlags.h"
 #include "screens/ScreenRegistry.h"
+#include "screens/SheetPacking.h"
 
 namespace tsumugi {
 namespace {
@@ -64,11 +65,12 @@ ExtrasMenu::ExtrasMenu() : WidgetScreen("extras") {
         m_status[static_cast<size_t>(k)] = status;
         const WidgetRect r = ExtrasCellRect(k);
         rects.push_back(r);
-        sources.push_back({r, {r.x + 800, r.y, r.width, r.height}});
+        sources.push_back({r, r});
         kinds.push_back(static_cast<int32_t>(status == 0 ? WidgetKind::TextButton : WidgetKind::Empty));
         groups.push_back({1, k});
     }
     SetBacking("MENUEX00", 0, 0, GameWidth(), GameHeight(), 0, 0);
+    sources = PackSheetFaces(sources);
     BuildItems("MENUEXB", rects, sources, kinds, groups);
     for (int k = 0; k < m_count; ++k) {
         if (m_status[static_cast<size_t>(k)] == 0) SetItemText(k, labels[static_cast<size_t>(k)], LabelFont());

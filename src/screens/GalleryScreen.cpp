@@ -14,6 +14,7 @@
 #include "save/GlobalFlags.h"
 #include "save/SeenPictures.h"
 #include "screens/ScreenRegistry.h"
+#include "screens/SheetPacking.h"
 
 namespace tsumugi {
 
@@ -143,6 +144,10 @@ GalleryScreen::GalleryScreen(GalleryKind kind, int page)
     m_sheet = std::string(SheetPrefix(kind)) + std::to_string(m_page) + "1";
     // The page and back buttons come from "MENUXB"; the thumbnails from the page's own sheet.
     std::vector<WidgetRect> rects;
+    std::vector<WidgetSource> sizes;
+    for (int i = kGalleryFirstPage; i <= kGalleryBack; ++i)
+        sizes.push_back({GalleryItemRect(i), GalleryItemRect(i)});
+    const std::vector<WidgetSource> buttons = PackSheetFaces(sizes);
     std::vector<WidgetSource> sources;
     std::vector<int32_t> kinds;
     std::vector<WidgetGroup> groups;
@@ -151,7 +156,7 @@ GalleryScreen::GalleryScreen(GalleryKind kind, int page)
         const bool cell = i < kGalleryCells;
         const bool open = !cell || m_cells[static_cast<size_t>(i)] != kLockedCell;
         rects.push_back(r);
-        sources.push_back(cell ? WidgetSource{} : WidgetSource{r, {r.x + 800, r.y, r.width, r.height}});
+        sources.push_back(cell ? WidgetSource{} : buttons[static_cast<size_t>(i - kGalleryFirstPage)]);
         kinds.push_back(static_cast<int32_t>(open ? WidgetKind::Button : WidgetKind::Empty));
         groups.push_back({1, i});
     }
@@ -173,15 +178,19 @@ GalleryScreen::GalleryScreen(GalleryKind kind, int page)
 
 void GalleryScreen::LoadCellFaces() {
     if (!g_Renderer) return;
+    std::vector<WidgetSource> sizes;
+    for (int i = 0; i < kGalleryCells; ++i)
+        sizes.push_back({GalleryItemRect(i), GalleryItemRect(i)});
+    const std::vector<WidgetSource> faces = PackSheetFaces(sizes);
     bool missing = false;
     for (int i = 0; i < kGalleryCells; ++i) {
         if (m_cells[static_cast<size_t>(i)] == kLockedCell) continue;
         const WidgetRect r = GalleryItemRect(i);
-        const WidgetRect second = {r.x + 800, r.y, r.width, r.height};
         WidgetItem& item = MutableItem(i);
         for (size_t face = 0; face < 2; ++face) {
             LayerSlot& slot = item.faces[face];
-            if (!LoadSheetPart(slot, m_sheet, face == 0 ? r : second)) {
+            const WidgetSource& part = faces[static_cast<size_t>(i)];
+            if (!LoadSheetPart(slot, m_sheet, face == 0 ? part.normal : part.second)) {
                 missing = true;
                 continue;
             }

@@ -74,8 +74,8 @@ class GalleryScreen final : public WidgetScreen {
     std::vector<TextLabel> m_labels;
 };
 
-// The cell rectangles and the buttons' rectangles on the game area (the sheets hold the faces at the
-// same places, the highlighted faces one game-area width to the right).
+// The cell rectangles and the buttons' rectangles on the game area.  The page sheets hold the 20 cells'
+// faces and "MENUXB" the five buttons' faces, normal and highlighted, packed as SheetPacking.h says.
 WidgetRect GalleryItemRect(int index);
 
 GalleryScreen* ActiveGallery();

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "screens/SettingsScreen.h"
+#include "screens/SheetPacking.h"
 
 namespace tsumugi {
 namespace {
@@ -229,17 +230,20 @@ int ControlValueOf(const SettingsControl& control, int32_t optionValue) {
     return static_cast<int>(std::clamp<int64_t>(value, 0, std::max<int64_t>(0, top)));
 }
 
-WidgetSource SheetSourceOf(const SettingsLayout& layout, int index) {
-    if (index < 0 || static_cast<size_t>(index) >= layout.rects.size()) return {};
-    const WidgetRect r = layout.rects[static_cast<size_t>(index)];
-    if (r.Empty()) return {};
-    for (const SettingsControl& c : layout.controls) {
-        if (index >= c.first && index < c.first + c.count && c.kind == WidgetKind::Slider16)
-            return {r, {0, kKnobSheetY, 16, 16}};
+std::vector<WidgetSource> SheetSourcesOf(const SettingsLayout& layout) {
+    std::vector<WidgetSource> sizes;
+    for (size_t i = 0; i < layout.rects.size(); ++i) {
+        const WidgetRect r = layout.rects[i];
+        bool slider = false;
+        for (const SettingsControl& c : layout.controls)
+            slider = slider || (static_cast<int>(i) >= c.first && static_cast<int>(i) < c.first + c.count &&
+                                c.kind == WidgetKind::Slider16);
+        if (r.Empty())
+            sizes.push_back({});
+        else
+            sizes.push_back({r, slider ? WidgetRect{0, 0, 16, 16} : r});
     }
-    WidgetRect second = r;
-    second.x += kSettingsSheetHalf;
-    return {r, second};
+    return PackSheetFaces(sizes);
 }
 
 }  // namespace tsumugi

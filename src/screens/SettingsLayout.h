@@ -3,14 +3,14 @@
 // control's value is the clicked item's position inside its group, or a slider's value; how it maps to
 // its option key's value is the control's ValueMap.
 //
-// The sheets ("MENUS_1B", "MENUS_2B") are two game areas side by side: the normal face of every item
-// at the item's own place in the left half, the highlighted face at the same place in the right half,
-// and the slider knobs below them at kKnobSheetY.
+// The sheets ("MENUS_1B", "MENUS_2B") hold every item's normal and highlighted faces (a slider's
+// track and its 16 × 16 knob) packed as SheetPacking.h says.
 #pragma once
 
 #include <climits>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/Settings.h"
 #include "screens/WidgetScreen.h"
@@ -61,16 +61,13 @@ struct SettingsLayout {
     std::span<const SettingsControl> controls;
 };
 
-constexpr int kSettingsSheetHalf = 800;  // the highlighted faces lie this far to the right
-constexpr int kKnobSheetY = 600;         // the 16 × 16 slider knob at (0, kKnobSheetY)
-
 // Screen 1 or 2 (any other number gives screen 1).
 const SettingsLayout& SettingsLayoutOf(int number);
 // The option value a control holds for control value `value`, and the control value of an option value
 // (held to the control's range).
 int32_t OptionValueOf(const SettingsControl& control, int value);
 int ControlValueOf(const SettingsControl& control, int32_t optionValue);
-// The face rectangles of item `index` in the sheet: normal and highlighted, or track and knob.
-WidgetSource SheetSourceOf(const SettingsLayout& layout, int index);
+// The face rectangles of every item in the sheet: normal and highlighted, or track and knob.
+std::vector<WidgetSource> SheetSourcesOf(const SettingsLayout& layout);
 
 }  // namespace tsumugi

@@ -89,11 +89,9 @@ SettingsScreen::SettingsScreen(int number)
     : WidgetScreen(number == 2 ? "settings2" : "settings1"), m_number(number == 2 ? 2 : 1) {
     const SettingsLayout& layout = Layout();
     SetBacking(layout.backing, 0, 0, GameWidth(), GameHeight(), 0, 0);
-    std::vector<WidgetSource> sources;
+    const std::vector<WidgetSource> sources = SheetSourcesOf(layout);
     std::vector<int32_t> kinds(layout.rects.size(), static_cast<int32_t>(WidgetKind::Empty));
     std::vector<WidgetGroup> groups;
-    for (size_t i = 0; i < layout.rects.size(); ++i)
-        sources.push_back(SheetSourceOf(layout, static_cast<int>(i)));
     for (const SettingsControl& c : layout.controls) {
         for (int i = c.first; i < c.first + c.count; ++i)
             kinds[static_cast<size_t>(i)] = static_cast<int32_t>(c.kind);

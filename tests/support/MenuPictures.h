@@ -1,7 +1,7 @@
 // The pictures of the settings screens, the extras menu and the galleries for tests: small originals
 // written as loose PNG files into the CG folder of a game folder.  Every backing is one colour over the
-// game area; every sheet is two game areas side by side (normal faces one colour on the left,
-// highlighted faces another on the right), the settings sheets with a 16 × 16 knob at (0, 600).
+// game area; every sheet holds its normal faces in one colour and its second faces in another, where
+// the engine looks for them (screens/SheetPacking.h).
 #pragma once
 
 #include <string>

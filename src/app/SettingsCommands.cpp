@@ -25,8 +25,7 @@ constexpr uint16_t kScenarioSettingsOpcode = 15;
 uint8_t g_StateBeforeSettings = APPSTATE_IDLE;
 
 bool TakesInput() {
-    return ActiveSettingsScreen() != nullptr && g_CommandBusy == 0 && g_ScriptBusy == 0 &&
-           !ActiveSettingsScreen()->Busy();
+    return ActiveSettingsScreen() != nullptr && g_CommandBusy == 0 && g_ScriptBusy == 0;
 }
 
 uint8_t StateOf(int number) {

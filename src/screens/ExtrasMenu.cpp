@@ -107,7 +107,7 @@ void TakeDownExtrasMenu() {
 }
 
 bool ExtrasClick(int x, int y) {
-    if (!g_Menu || g_Menu->Busy()) return false;
+    if (!g_Menu) return false;
     const int picked = g_Menu->Click(x, y);
     if (g_Renderer) g_Renderer->Redraw();
     if (picked < 0 || g_Menu->CellStatus(picked) != 0) return false;

@@ -258,7 +258,7 @@ void TakeDownGallery() {
 }
 
 bool GalleryClick(int x, int y) {
-    if (!g_Gallery || g_Gallery->Busy()) return false;
+    if (!g_Gallery) return false;
     const int picked = g_Gallery->Click(x, y);
     if (g_Renderer) g_Renderer->Redraw();
     if (picked < 0) return false;

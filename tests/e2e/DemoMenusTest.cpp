@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "DemoScripts.h"
 #include "support/DemoCopy.h"
@@ -33,7 +34,11 @@ TEST(DemoMenus, BothSettingsScreensChangeTheSettingsFile) {
     EXPECT_NE(settings.find("\r\nVOLUMEMUS=-3000\r\n"), std::string::npos) << settings;
     EXPECT_EQ(ReadJson(game, "demo-settings1.json")["screen"]["name"], "settings1");
     EXPECT_EQ(ReadJson(game, "demo-settings2.json")["screen"]["name"], "settings2");
-    EXPECT_EQ(run.Events("option").size(), 2u);
+    std::vector<std::string> keys;
+    for (const auto& e : run.Events("option"))
+        keys.push_back(e["key"].get<std::string>());
+    // The start-up's own write of the window choice comes first; then one key from each screen.
+    EXPECT_EQ(keys, (std::vector<std::string>{"FULLSCREEN", "SPEED", "VOLUMEMUS"}));
 }
 
 TEST(DemoMenus, AfterTheEndingTheTitleOpensTheExtrasAndTheirGalleries) {

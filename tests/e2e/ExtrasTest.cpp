@@ -57,6 +57,7 @@ ExtrasRun RunExtras(const std::string& source, const std::string& input, bool pi
     game.Scenario(AssembleScenario(source));
     game.Write();
     if (pictures) WriteMenuPictures(game.Path());
+    std::filesystem::create_directories(std::filesystem::path(game.Path()) / "CG");
     for (const char* name : kEventNames)
         WritePng(std::filesystem::path(game.Path()) / "CG" / (std::string(name) + ".png"),
                  tool::SolidArgb(800, 600, MakeArgb(255, 90, 60, static_cast<uint8_t>(name[1] * 20))));

@@ -48,8 +48,13 @@ SettingsRun RunSettings(const std::string& input, const std::vector<std::pair<Op
     options.inputScript = "wait idle\n" + input + "wait idle\n";
     r.run = RunHeadless(game.Path(), options);
     r.after = game.ReadFile("DTEST");
-    for (const auto& e : r.run.Events("option"))
-        r.written.push_back({e["key"].get<std::string>(), e["value"].get<long>(), e["value2"].get<long>()});
+    // The keys written once a screen has opened (the start-up writes the window choice of its own).
+    bool opened = false;
+    for (const auto& e : r.run.events) {
+        opened = opened || (e["ev"] == "screen" && e["what"] == "open");
+        if (opened && e["ev"] == "option")
+            r.written.push_back({e["key"].get<std::string>(), e["value"].get<long>(), e["value2"].get<long>()});
+    }
     return r;
 }
 
@@ -168,7 +173,9 @@ TEST(SettingsScreens, TheSoundDeviceChoiceAsksAndCancelKeepsTheOldValue) {
     ASSERT_EQ(agreed.written.size(), 1u);
     EXPECT_EQ(agreed.written[0].key, "DSNOUSE");
     EXPECT_NE(agreed.after.find("\r\nDSNOUSE=1,0\r\n"), std::string::npos);
-    EXPECT_EQ(agreed.run.ExitReason(), "quit") << "the program ends so that the next start uses the device";
+    EXPECT_EQ(agreed.run.ExitReason(), "normal end")
+        << "the program ends (not the input script) so that the next start uses the device";
+    EXPECT_NE(cancelled.run.ExitReason(), "normal end");
 }
 
 TEST(SettingsScreens, TheScenariosSettingsInstructionWaitsForTheScreenToClose) {
@@ -187,8 +194,9 @@ TEST(SettingsScreens, TheScenariosSettingsInstructionWaitsForTheScreenToClose) {
     for (const auto& e : r.run.Events("appstate"))
         states.push_back(e["value"].get<int>());
     // Screen 1 while it is open, then the instruction completes and the script runs on to its stop point.
-    EXPECT_NE(std::find(states.begin(), states.end(), 22), states.end());
-    EXPECT_EQ(states.back(), 2);
+    const auto open = std::find(states.begin(), states.end(), 22);
+    ASSERT_NE(open, states.end());
+    EXPECT_NE(std::find(open, states.end(), 2), states.end());
 }
 
 TEST(SettingsScreens, RefusedWhileAnotherScreenIsOpen) {

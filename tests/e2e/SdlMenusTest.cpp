@@ -36,6 +36,9 @@ const char kSettings[] = R"(
 
 TEST(SdlMenus, TheSettingsScreenUnderThePointerLooksAsInTheHeadlessRunAndItsCloseButtonCloses) {
     GameFolder game;
+    // A full-screen size no display offers: the resolution list stays empty on both back-ends, whose
+    // display modes differ.
+    game.Setting(OptionKey::FULLSZ, 1, 1);
     game.Scenario(AssembleScenario(kSettings));
     game.Write();
     WriteMenuPictures(game.Path());

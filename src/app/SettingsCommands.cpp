@@ -49,8 +49,8 @@ void Close(SettingsAction action) {
     SettingsScreen* screen = ActiveSettingsScreen();
     if (!screen) return;
     const int number = screen->Number();
-    platform::trace::Emit("widget",
-                          {{"what", "action"}, {"screen", screen->Name()}, {"action", SettingsActionName(action)}});
+    platform::trace::Emit(
+        "widget", {{"what", "action"}, {"screen", screen->Name()}, {"action", SettingsActionName(action)}});
     const SettingsApplied applied = screen->Apply();
     TakeDownSettingsScreen();
     if (applied.soundDeviceChanged) {

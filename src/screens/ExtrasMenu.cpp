@@ -56,7 +56,8 @@ ExtrasMenu::ExtrasMenu() : WidgetScreen("extras") {
     std::vector<int32_t> kinds;
     std::vector<WidgetGroup> groups;
     for (int k = 0; k < m_count; ++k) {
-        const bool hasLabel = static_cast<size_t>(k) < labels.size() && !labels[static_cast<size_t>(k)].empty();
+        const bool hasLabel =
+            static_cast<size_t>(k) < labels.size() && !labels[static_cast<size_t>(k)].empty();
         uint8_t status = 0;
         if (!hasLabel)
             status = kExtrasCellEmpty;
@@ -73,7 +74,8 @@ ExtrasMenu::ExtrasMenu() : WidgetScreen("extras") {
     sources = PackSheetFaces(sources);
     BuildItems("MENUEXB", rects, sources, kinds, groups);
     for (int k = 0; k < m_count; ++k) {
-        if (m_status[static_cast<size_t>(k)] == 0) SetItemText(k, labels[static_cast<size_t>(k)], LabelFont());
+        if (m_status[static_cast<size_t>(k)] == 0)
+            SetItemText(k, labels[static_cast<size_t>(k)], LabelFont());
     }
 }
 

@@ -2,9 +2,10 @@
 // definition's //OmakeMenuStr section (at most 6), placed by the extras grid the scenario sets: rows of
 // five, the first cell at the grid's left and top, each cell width × height, stepped by the grid's
 // horizontal and vertical steps, plus the grid's two offsets.  The cell faces are cut from "MENUEXB"
-// (normal and highlighted, packed as SheetPacking.h says) and carry the label.  A cell whose label is empty is empty (status 254); the cells after the first stay locked
-// (status 255) until the story's ending has been seen (global flag 86).  Empty and locked cells are
-// not shown and not clickable.  A click on a cell hands its number + 1 to the script.
+// (normal and highlighted, packed as SheetPacking.h says) and carry the label.  A cell whose label is empty
+// is empty (status 254); the cells after the first stay locked (status 255) until the story's ending has been
+// seen (global flag 86).  Empty and locked cells are not shown and not clickable.  A click on a cell hands
+// its number + 1 to the script.
 #pragma once
 
 #include <array>

@@ -19,9 +19,9 @@
 namespace tsumugi {
 
 const std::array<uint8_t, kGalleryGroupCount> GALLERY_GROUP_SIZES = {
-    3, 5, 7, 2, 2, 2, 1, 1, 1, 5,  3, 7, 8, 6, 6, 7,  6, 8, 8, 10, 6, 5, 7, 3, 9,
-    7, 10, 9, 10, 3, 5, 9, 9, 8, 7, 7, 9, 5, 9, 5, 10, 9, 8, 5, 5, 6, 9, 3, 9, 10,
-    8, 5, 9, 10, 8, 6, 10, 8, 6, 10, 7, 8, 3, 7, 9, 4, 4, 5, 6, 3, 4, 2, 2, 7};
+    3, 5,  7, 2,  2, 2, 1,  1, 1, 5,  3, 7, 8, 6, 6, 7,  6, 8, 8, 10, 6, 5, 7, 3, 9,
+    7, 10, 9, 10, 3, 5, 9,  9, 8, 7,  7, 9, 5, 9, 5, 10, 9, 8, 5, 5,  6, 9, 3, 9, 10,
+    8, 5,  9, 10, 8, 6, 10, 8, 6, 10, 7, 8, 3, 7, 9, 4,  4, 5, 6, 3,  4, 2, 2, 7};
 
 namespace {
 
@@ -131,7 +131,8 @@ GalleryScreen::GalleryScreen(GalleryKind kind, int page)
                 const int seen = SeenInGroup(number);
                 if (seen == 0) continue;
                 char text[16];
-                std::snprintf(text, sizeof text, "%2d/%2d", seen, GALLERY_GROUP_SIZES[static_cast<size_t>(number)]);
+                std::snprintf(text, sizeof text, "%2d/%2d", seen,
+                              GALLERY_GROUP_SIZES[static_cast<size_t>(number)]);
                 m_texts[static_cast<size_t>(cell)] = text;
             } else if (!IsGlobalFlagSet(static_cast<uint32_t>(number + 1))) {
                 continue;
@@ -200,8 +201,9 @@ void GalleryScreen::LoadCellFaces() {
     }
     // The cell stays clickable by its place; only its picture is missing.
     if (missing)
-        platform::trace::Emit("warning", {{"what", "gallery page sheet missing or too small, thumbnails left empty"},
-                                          {"file", m_sheet}});
+        platform::trace::Emit(
+            "warning",
+            {{"what", "gallery page sheet missing or too small, thumbnails left empty"}, {"file", m_sheet}});
 }
 
 int GalleryScreen::CellEntry(int cell) const {
@@ -236,7 +238,8 @@ void RaiseGallery(GalleryKind kind, int page) {
     TakeDownGallery();
     g_Gallery = std::make_unique<GalleryScreen>(kind, page);
     SetOpenScreen(g_Gallery.get());
-    platform::trace::Emit("screen", {{"what", "open"}, {"screen", g_Gallery->Name()}, {"page", g_Gallery->Page()}});
+    platform::trace::Emit("screen",
+                          {{"what", "open"}, {"screen", g_Gallery->Name()}, {"page", g_Gallery->Page()}});
     if (g_Renderer) {
         g_Renderer->m_raisedPanel = g_Gallery.get();
         g_Renderer->Redraw();

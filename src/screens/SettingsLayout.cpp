@@ -28,17 +28,49 @@ constexpr WidgetRect Pair(int row, int side) {
 
 // ---- Settings screen 1: 43 items in 26 groups.
 constexpr std::array<WidgetRect, 43> kRects1 = {{
-    {160, 92, 108, 24}, {280, 92, 104, 24},    // 0-1 window / full screen
-    {160, 124, 108, 24}, {280, 124, 104, 24},  // 2-3 full-screen variant
-    {160, 156, 224, 24},                       // 4 full-screen resolution
-    {90, 256, 268, 16}, {90, 308, 268, 16}, {90, 360, 268, 16}, {90, 412, 268, 16},  // 5-8 sliders
-    Pair(0, 0), Pair(0, 1), Pair(1, 0), Pair(1, 1), Pair(2, 0), Pair(2, 1), Pair(3, 0), Pair(3, 1),
-    Pair(4, 0), Pair(4, 1), Pair(5, 0), Pair(5, 1), Pair(6, 0), Pair(6, 1), Pair(7, 0), Pair(7, 1),
-    {440, 392, 110, 24}, {560, 392, 110, 24}, {680, 392, 110, 24},  // 25-30 middle button
-    {440, 424, 110, 24}, {560, 424, 110, 24}, {680, 424, 110, 24},
-    {0, 0, 0, 0}, {0, 0, 0, 0},  // 31-32 not shown
-    kNav[0], kNav[1], kNav[2], kNav[3], kNav[4], kNav[5],  // 33-38
-    kSwitchFirst, kSwitchSecond, kDefaults, kClose,        // 39-42
+    {160, 92, 108, 24},
+    {280, 92, 104, 24},  // 0-1 window / full screen
+    {160, 124, 108, 24},
+    {280, 124, 104, 24},  // 2-3 full-screen variant
+    {160, 156, 224, 24},  // 4 full-screen resolution
+    {90, 256, 268, 16},
+    {90, 308, 268, 16},
+    {90, 360, 268, 16},
+    {90, 412, 268, 16},  // 5-8 sliders
+    Pair(0, 0),
+    Pair(0, 1),
+    Pair(1, 0),
+    Pair(1, 1),
+    Pair(2, 0),
+    Pair(2, 1),
+    Pair(3, 0),
+    Pair(3, 1),
+    Pair(4, 0),
+    Pair(4, 1),
+    Pair(5, 0),
+    Pair(5, 1),
+    Pair(6, 0),
+    Pair(6, 1),
+    Pair(7, 0),
+    Pair(7, 1),
+    {440, 392, 110, 24},
+    {560, 392, 110, 24},
+    {680, 392, 110, 24},  // 25-30 middle button
+    {440, 424, 110, 24},
+    {560, 424, 110, 24},
+    {680, 424, 110, 24},
+    {0, 0, 0, 0},
+    {0, 0, 0, 0},  // 31-32 not shown
+    kNav[0],
+    kNav[1],
+    kNav[2],
+    kNav[3],
+    kNav[4],
+    kNav[5],  // 33-38
+    kSwitchFirst,
+    kSwitchSecond,
+    kDefaults,
+    kClose,  // 39-42
 }};
 
 SettingsControl Radio(int first, int count, OptionKey key, int32_t def = kKeepValue, int index = 0) {
@@ -123,19 +155,50 @@ constexpr WidgetRect SoundPair(int row, int side) {
 }
 
 constexpr std::array<WidgetRect, 44> kRects2 = {{
-    SoundSlider(0), SoundSlider(1), SoundSlider(2), SoundSlider(3), SoundSlider(4), SoundSlider(5),  // 0-5
-    SoundPair(0, 0), SoundPair(0, 1), SoundPair(1, 0), SoundPair(1, 1), SoundPair(2, 0),  // 6-17
-    SoundPair(2, 1), SoundPair(3, 0), SoundPair(3, 1), SoundPair(4, 0), SoundPair(4, 1),
-    SoundPair(5, 0), SoundPair(5, 1),
-    {40, 370, 100, 24}, {150, 370, 100, 24}, {260, 370, 100, 24}, {370, 370, 100, 24},  // 18-22
+    SoundSlider(0),
+    SoundSlider(1),
+    SoundSlider(2),
+    SoundSlider(3),
+    SoundSlider(4),
+    SoundSlider(5),  // 0-5
+    SoundPair(0, 0),
+    SoundPair(0, 1),
+    SoundPair(1, 0),
+    SoundPair(1, 1),
+    SoundPair(2, 0),  // 6-17
+    SoundPair(2, 1),
+    SoundPair(3, 0),
+    SoundPair(3, 1),
+    SoundPair(4, 0),
+    SoundPair(4, 1),
+    SoundPair(5, 0),
+    SoundPair(5, 1),
+    {40, 370, 100, 24},
+    {150, 370, 100, 24},
+    {260, 370, 100, 24},
+    {370, 370, 100, 24},  // 18-22
     {480, 370, 100, 24},
-    {200, 410, 80, 24}, {290, 410, 80, 24},                   // 23-24 character voice on / off
-    {400, 414, 268, 16},                                      // 25 character volume
-    {200, 450, 100, 24}, {310, 450, 100, 24}, {420, 450, 100, 24},  // 26-28 voice tests
-    {200, 490, 80, 24}, {290, 490, 80, 24}, {380, 490, 80, 24}, {470, 490, 80, 24},  // 29-33 DSNOUSE
+    {200, 410, 80, 24},
+    {290, 410, 80, 24},   // 23-24 character voice on / off
+    {400, 414, 268, 16},  // 25 character volume
+    {200, 450, 100, 24},
+    {310, 450, 100, 24},
+    {420, 450, 100, 24},  // 26-28 voice tests
+    {200, 490, 80, 24},
+    {290, 490, 80, 24},
+    {380, 490, 80, 24},
+    {470, 490, 80, 24},  // 29-33 DSNOUSE
     {560, 490, 80, 24},
-    kNav[0], kNav[1], kNav[2], kNav[3], kNav[4], kNav[5],  // 34-39
-    kSwitchFirst, kSwitchSecond, kDefaults, kClose,        // 40-43
+    kNav[0],
+    kNav[1],
+    kNav[2],
+    kNav[3],
+    kNav[4],
+    kNav[5],  // 34-39
+    kSwitchFirst,
+    kSwitchSecond,
+    kDefaults,
+    kClose,  // 40-43
 }};
 
 const std::array<SettingsControl, 28> kControls2 = [] {

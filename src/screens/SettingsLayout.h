@@ -49,9 +49,9 @@ struct SettingsControl {
     OptionKey key = OptionKey::FOLDER;
     int valueIndex = 0;
     ValueMap map = ValueMap::Choice;
-    int range = 0;                 // sliders: the far end; voice tests: the sample number
+    int range = 0;                      // sliders: the far end; voice tests: the sample number
     int32_t defaultValue = kKeepValue;  // the option value the defaults button sets
-    SettingsAction action{};       // navigation buttons
+    SettingsAction action{};            // navigation buttons
 };
 
 struct SettingsLayout {

@@ -24,11 +24,13 @@ namespace {
 std::unique_ptr<SettingsScreen> g_Screen;
 
 const char kSoundDeviceQuestionUtf8[] =
-    "DirectSound使用に関するオプションが変更されました。\n変更を有効にするために\n\n\tゲームを一度終了します。"
+    "DirectSound使用に関するオプションが変更されました。\n変更を有効にするために\n\n\tゲームを一度終了します"
+    "。"
     "\n\nよろしいですか？";
 const char kSoundDeviceCaptionUtf8[] = "オプションの変更";
 const char kSoundDeviceCancelledUtf8[] =
-    "DirectSound使用に関するオプションの変更がキャンセルされました。\nDirectSound使用に関するオプションは変更さ"
+    "DirectSound使用に関するオプションの変更がキャンセルされました。\nDirectSound使用に関するオプションは変更"
+    "さ"
     "れませんでした。";
 
 // Screen 1's defaults that have no control of their own.
@@ -184,7 +186,8 @@ int SettingsScreen::GroupValue(int group) const {
 int SettingsScreen::GroupOf(int index) const {
     const auto& controls = Layout().controls;
     for (size_t g = 0; g < controls.size(); ++g) {
-        if (index >= controls[g].first && index < controls[g].first + controls[g].count) return static_cast<int>(g);
+        if (index >= controls[g].first && index < controls[g].first + controls[g].count)
+            return static_cast<int>(g);
     }
     return -1;
 }
@@ -361,10 +364,11 @@ SettingsApplied SettingsScreen::Apply() {
         // Only a size the display offers is stored.
         if (m_mode >= 0)
             wanted[static_cast<int>(OptionKey::FULLSZ)] = {m_modeSizes[static_cast<size_t>(m_mode)].first,
-                                                          m_modeSizes[static_cast<size_t>(m_mode)].second};
+                                                           m_modeSizes[static_cast<size_t>(m_mode)].second};
         applied.fullScreenChanged = fullScreen != (Option(OptionKey::FULLSCREEN, 0) != 0);
         // The first value follows the display-mode switch, which the caller runs after the close.
-        wanted[static_cast<int>(OptionKey::FULLSCREEN)][0] = m_before[static_cast<int>(OptionKey::FULLSCREEN)][0];
+        wanted[static_cast<int>(OptionKey::FULLSCREEN)][0] =
+            m_before[static_cast<int>(OptionKey::FULLSCREEN)][0];
     } else {
         for (int i = 0; i < kVoiceTestCharacters; ++i)
             wanted[static_cast<int>(CharacterKey(i))] = {m_characterOff[static_cast<size_t>(i)],
@@ -384,7 +388,8 @@ SettingsApplied SettingsScreen::Apply() {
     }
     for (int key = 1; key <= kOptionKeyCount; ++key) {
         const int count = OPTION_KEYS[static_cast<size_t>(key)].valueCount;
-        const bool changed = wanted[key][0] != m_before[key][0] || (count == 2 && wanted[key][1] != m_before[key][1]);
+        const bool changed =
+            wanted[key][0] != m_before[key][0] || (count == 2 && wanted[key][1] != m_before[key][1]);
         if (!changed) {
             g_OptionValues[key] = m_before[key];  // a preview that came back to where it started
             continue;

@@ -91,8 +91,8 @@ class SettingsScreen final : public WidgetScreen {
     int m_character = 0;        // screen 2: the character whose voice settings are shown
     std::array<int32_t, kVoiceTestCharacters> m_characterOff{};
     std::array<int32_t, kVoiceTestCharacters> m_characterVolume{};
-    std::vector<std::pair<int, int>> m_modeSizes;  // screen 1: the display's sizes
-    int m_mode = -1;                               // the chosen size, -1 none
+    std::vector<std::pair<int, int>> m_modeSizes;                        // screen 1: the display's sizes
+    int m_mode = -1;                                                     // the chosen size, -1 none
     std::array<std::array<int32_t, 2>, kOptionKeyCount + 1> m_before{};  // the options when it opened
     bool m_applied = false;
 };

@@ -12,7 +12,8 @@ void ApplyOptionVolumes() {
     Mixer* mixer = SoundMixer();
     if (!mixer) return;
     if (g_MusicFadeState == 0 && g_MusicLowered == 0)
-        mixer->SetVolume(kMusicChannel, VolumeScale(Option(OptionKey::VOLUMEMUS), Option(OptionKey::VOLUMEALL)));
+        mixer->SetVolume(kMusicChannel,
+                         VolumeScale(Option(OptionKey::VOLUMEMUS), Option(OptionKey::VOLUMEALL)));
     mixer->SetVolume(kVseChannel, VoiceEffectVolume());
     mixer->SetVolume(kSeChannel, VolumeScale(Option(OptionKey::VOLUMESND), Option(OptionKey::VOLUMEALL)));
 }

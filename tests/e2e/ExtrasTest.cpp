@@ -82,7 +82,8 @@ TEST(PictureGallery, ShowsOnlyGroupsWithASeenPictureWithSeenAndSize) {
     EXPECT_EQ(screen["cells"][1]["cell"], 2);
     EXPECT_EQ(screen["cells"][1]["entry"], 2);
     EXPECT_EQ(screen["cells"][1]["text"], " 3/ 7") << "each number right-aligned in two characters";
-    EXPECT_EQ(screen["widgets"][1]["kind"], screen["widgets"][19]["kind"]) << "the unseen group is an empty cell";
+    EXPECT_EQ(screen["widgets"][1]["kind"], screen["widgets"][19]["kind"])
+        << "the unseen group is an empty cell";
     EXPECT_NE(screen["widgets"][1]["kind"], screen["widgets"][0]["kind"]);
 }
 
@@ -113,8 +114,9 @@ TEST(PictureGallery, ALockedCellIsNotClickable) {
 }
 
 TEST(PictureGallery, NextOnTheLastPageWrapsToTheFirstAndBackLeaves) {
-    const ExtrasRun r = RunExtras(std::string(kSeen) + "set v44, 3\ngallery v44, v45\nstoppoint\n",
-                                  "state last.json\nclick 600 546\nwait idle\nstate first.json\nclick 400 546\n");
+    const ExtrasRun r =
+        RunExtras(std::string(kSeen) + "set v44, 3\ngallery v44, v45\nstoppoint\n",
+                  "state last.json\nclick 600 546\nwait idle\nstate first.json\nclick 400 546\n");
     ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
     EXPECT_EQ(r.open["screen"]["page"], 3);
     EXPECT_EQ(r.Var(45), 25) << "the back button's number + 1";
@@ -141,14 +143,16 @@ TEST(PictureGallery, RowsAndGroupsBeyondTheTablesAreRefusedWithAWarning) {
     EXPECT_TRUE(r.open["screen"]["cells"].empty());
     EXPECT_EQ(r.Warnings("gallery entry beyond the tables, left locked"), 5);
 
-    const ExtrasRun held = RunExtras("galleryrows 1, 9, 0, 0, 0\nset v44, 9\ngallery v44, v45\nstoppoint\n", "");
+    const ExtrasRun held =
+        RunExtras("galleryrows 1, 9, 0, 0, 0\nset v44, 9\ngallery v44, v45\nstoppoint\n", "");
     ASSERT_EQ(held.run.exitCode, 0) << held.run.failure;
     EXPECT_EQ(held.open["screen"]["page"], 3);
     EXPECT_EQ(held.Warnings("gallery page outside 1..3, held to it"), 1);
 }
 
 TEST(PictureGallery, MissingPicturesAreReportedAndTheScreenStillWorks) {
-    const ExtrasRun r = RunExtras(std::string(kSeen) + "gallery v44, v45\nstoppoint\n", "click 110 90\n", false);
+    const ExtrasRun r =
+        RunExtras(std::string(kSeen) + "gallery v44, v45\nstoppoint\n", "click 110 90\n", false);
     ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
     EXPECT_GE(r.Warnings("gallery page sheet missing or too small, thumbnails left empty"), 1);
     EXPECT_EQ(r.Var(45), 1) << "the cell stays clickable";

@@ -60,15 +60,16 @@ TEST_P(MenuFrame, WithThePointerOverAnItemMatchesItsReference) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MenuFrame,
-    ::testing::Values(FrameCase{"settings1-hover", "menu 1\nstoppoint\n", "key F2\n", "672 28", "2d33aad22a92bee4"},
-                      FrameCase{"settings2-hover", "menu 1\nstoppoint\n", "key F3\n", "250 462", "cf8f2600b0263614"},
-                      FrameCase{"extras-hover", "extrasgrid 100, 100, 200, 50, 250, 80, 0, 0\nextras v43\n", "",
-                                "200 125", "b08719a8c89be853"},
-                      FrameCase{"picture-gallery-hover",
-                                "bgfade \"A2\", 0, 0, v1\ngalleryrows 1, 3, 0, 0, 0\ngallery v44, v45\n", "",
-                                "110 90", "4e0756706b5ef760"},
-                      FrameCase{"scene-gallery-hover", "setflag 1\ngalleryrows 1, 2, 0, 0, 0\nscenes v47, v48\n", "",
-                                "600 546", "619f27d4ac35d331"}),
+    ::testing::Values(
+        FrameCase{"settings1-hover", "menu 1\nstoppoint\n", "key F2\n", "672 28", "2d33aad22a92bee4"},
+        FrameCase{"settings2-hover", "menu 1\nstoppoint\n", "key F3\n", "250 462", "cf8f2600b0263614"},
+        FrameCase{"extras-hover", "extrasgrid 100, 100, 200, 50, 250, 80, 0, 0\nextras v43\n", "", "200 125",
+                  "b08719a8c89be853"},
+        FrameCase{"picture-gallery-hover",
+                  "bgfade \"A2\", 0, 0, v1\ngalleryrows 1, 3, 0, 0, 0\ngallery v44, v45\n", "", "110 90",
+                  "4e0756706b5ef760"},
+        FrameCase{"scene-gallery-hover", "setflag 1\ngalleryrows 1, 2, 0, 0, 0\nscenes v47, v48\n", "",
+                  "600 546", "619f27d4ac35d331"}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name)

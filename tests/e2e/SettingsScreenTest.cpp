@@ -34,7 +34,8 @@ struct SettingsRun {
     std::vector<Written> written;
 };
 
-SettingsRun RunSettings(const std::string& input, const std::vector<std::pair<OptionKey, long>>& settings = {},
+SettingsRun RunSettings(const std::string& input,
+                        const std::vector<std::pair<OptionKey, long>>& settings = {},
                         const char* source = kStop) {
     GameFolder game;
     for (const auto& [key, value] : settings)
@@ -53,7 +54,8 @@ SettingsRun RunSettings(const std::string& input, const std::vector<std::pair<Op
     for (const auto& e : r.run.events) {
         opened = opened || (e["ev"] == "screen" && e["what"] == "open");
         if (opened && e["ev"] == "option")
-            r.written.push_back({e["key"].get<std::string>(), e["value"].get<long>(), e["value2"].get<long>()});
+            r.written.push_back(
+                {e["key"].get<std::string>(), e["value"].get<long>(), e["value2"].get<long>()});
     }
     return r;
 }
@@ -119,11 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
         WidgetCase{"EffectsOff", "key F3\nwait idle\nclick 730 172\n", "SE", 1, 0, "SE=1"},
         WidgetCase{"AllSound", "key F3\nwait idle\nclick 640 208\n", "ALLSOUND", 0, 0, "ALLSOUND=0"},
         WidgetCase{"ClickStopsVoice", "key F3\nwait idle\nclick 730 244\n", "VOICECUT", 1, 0, "VOICECUT=1"},
-        WidgetCase{"VoiceEffectsOff", "key F3\nwait idle\nclick 730 280\n", "VOLUMEVSE", 0, 1, "VOLUMEVSE=0,1"},
-        WidgetCase{"SecondCharacterOff", "key F3\nwait idle\nclick 200 382\nclick 330 422\n", "VOLUMEC02", 1, 0,
-                   "VOLUMEC02=1,0"},
-        WidgetCase{"ThirdCharacterQuieter", "key F3\nwait idle\nclick 310 382\nclick 402 422\n", "VOLUMEC03", 0,
-                   -3000, "VOLUMEC03=0,-3000"}),
+        WidgetCase{"VoiceEffectsOff", "key F3\nwait idle\nclick 730 280\n", "VOLUMEVSE", 0, 1,
+                   "VOLUMEVSE=0,1"},
+        WidgetCase{"SecondCharacterOff", "key F3\nwait idle\nclick 200 382\nclick 330 422\n", "VOLUMEC02", 1,
+                   0, "VOLUMEC02=1,0"},
+        WidgetCase{"ThirdCharacterQuieter", "key F3\nwait idle\nclick 310 382\nclick 402 422\n", "VOLUMEC03",
+                   0, -3000, "VOLUMEC03=0,-3000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsScreens, ClosedWithoutAChangeWriteNothing) {
@@ -142,15 +145,17 @@ TEST(SettingsScreens, ClosedWithoutAChangeWriteNothing) {
 }
 
 TEST(SettingsScreens, AChangeMovedBackToWhereItWasWritesNothing) {
-    const SettingsRun r = RunSettings("key F3\nwait idle\nclick 202 144\nclick 465 144\nclick 400 300 right\n");
+    const SettingsRun r =
+        RunSettings("key F3\nwait idle\nclick 202 144\nclick 465 144\nclick 400 300 right\n");
     ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
     EXPECT_TRUE(r.written.empty());
     EXPECT_EQ(r.after, r.before);
 }
 
 TEST(SettingsScreens, DefaultsThenCloseWriteTheSkipKeyAndSkipStop) {
-    const SettingsRun r = RunSettings("key F2\nwait idle\nclick 505 28\nclick 400 300 right\n",
-                                      {{OptionKey::SKIPKEY, 16}, {OptionKey::SKIPSTOP, 0}, {OptionKey::SPEED, 5}});
+    const SettingsRun r =
+        RunSettings("key F2\nwait idle\nclick 505 28\nclick 400 300 right\n",
+                    {{OptionKey::SKIPKEY, 16}, {OptionKey::SKIPSTOP, 0}, {OptionKey::SPEED, 5}});
     ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
     EXPECT_NE(r.after.find("\r\nSKIPKEY=17\r\n"), std::string::npos);
     EXPECT_NE(r.after.find("\r\nSKIPSTOP=1\r\n"), std::string::npos);
@@ -158,7 +163,8 @@ TEST(SettingsScreens, DefaultsThenCloseWriteTheSkipKeyAndSkipStop) {
     std::vector<std::string> keys;
     for (const auto& w : r.written)
         keys.push_back(w.key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"SPEED", "SKIPKEY", "SKIPSTOP"})) << "file order, changed keys only";
+    EXPECT_EQ(keys, (std::vector<std::string>{"SPEED", "SKIPKEY", "SKIPSTOP"}))
+        << "file order, changed keys only";
 }
 
 TEST(SettingsScreens, TheSoundDeviceChoiceAsksAndCancelKeepsTheOldValue) {
@@ -168,7 +174,8 @@ TEST(SettingsScreens, TheSoundDeviceChoiceAsksAndCancelKeepsTheOldValue) {
     EXPECT_TRUE(cancelled.written.empty());
     EXPECT_NE(cancelled.after.find("\r\nDSNOUSE=0,0\r\n"), std::string::npos);
 
-    const SettingsRun agreed = RunSettings("key F3\nwait idle\nclick 330 502\nanswer ok\nclick 400 300 right\n");
+    const SettingsRun agreed =
+        RunSettings("key F3\nwait idle\nclick 330 502\nanswer ok\nclick 400 300 right\n");
     ASSERT_EQ(agreed.run.exitCode, 0) << agreed.run.failure;
     ASSERT_EQ(agreed.written.size(), 1u);
     EXPECT_EQ(agreed.written[0].key, "DSNOUSE");
@@ -179,8 +186,8 @@ TEST(SettingsScreens, TheSoundDeviceChoiceAsksAndCancelKeepsTheOldValue) {
 }
 
 TEST(SettingsScreens, TheScenariosSettingsInstructionWaitsForTheScreenToClose) {
-    const SettingsRun r = RunSettings("state open.json\nclick 355 264\nclick 400 300 right\nwait idle\nstate end.json\n",
-                                      {}, R"(
+    const SettingsRun r = RunSettings(
+        "state open.json\nclick 355 264\nclick 400 300 right\nwait idle\nstate end.json\n", {}, R"(
         menu        1
         settings
         set         v40, 7

@@ -46,8 +46,10 @@ void WriteMenuPictures(const std::string& gameDir) {
     const struct {
         const char* name;
         uint32_t colour;
-    } backings[] = {{"MENUS_1", MakeArgb(255, 30, 40, 80)},   {"MENUS_2", MakeArgb(255, 30, 70, 60)},
-                    {"MENUEX00", MakeArgb(255, 70, 30, 50)},  {"MENUCG00", MakeArgb(255, 50, 30, 70)},
+    } backings[] = {{"MENUS_1", MakeArgb(255, 30, 40, 80)},
+                    {"MENUS_2", MakeArgb(255, 30, 70, 60)},
+                    {"MENUEX00", MakeArgb(255, 70, 30, 50)},
+                    {"MENUCG00", MakeArgb(255, 50, 30, 70)},
                     {"MENUH00", MakeArgb(255, 30, 50, 70)}};
     for (const auto& b : backings)
         WritePng(cg / (std::string(b.name) + ".png"), tool::SolidArgb(800, 600, b.colour));
@@ -57,9 +59,10 @@ void WriteMenuPictures(const std::string& gameDir) {
                                         MakeArgb(255, 230, 200, 150)));
     // The extras grid of the tests: cells of 200 × 50.
     std::vector<WidgetSource> cells(6, WidgetSource{{0, 0, 200, 50}, {0, 0, 200, 50}});
-    WritePng(cg / "MENUEXB.png", Sheet(PackSheetFaces(cells), MakeArgb(255, 60, 60, 120), MakeArgb(255, 220, 180, 120)));
-    WritePng(cg / "MENUXB.png", Sheet(PackSheetFaces(Sizes(kGalleryFirstPage, kGalleryBack)), MakeArgb(255, 80, 80, 80),
-                                      MakeArgb(255, 200, 200, 90)));
+    WritePng(cg / "MENUEXB.png",
+             Sheet(PackSheetFaces(cells), MakeArgb(255, 60, 60, 120), MakeArgb(255, 220, 180, 120)));
+    WritePng(cg / "MENUXB.png", Sheet(PackSheetFaces(Sizes(kGalleryFirstPage, kGalleryBack)),
+                                      MakeArgb(255, 80, 80, 80), MakeArgb(255, 200, 200, 90)));
     const auto thumbnails = PackSheetFaces(Sizes(0, kGalleryCells - 1));
     for (int page = 1; page <= 3; ++page) {
         const auto shade = static_cast<uint8_t>(60 * page);

@@ -58,8 +58,10 @@ void BlackForgottenScene() {
 // The event picture `index` of the list as the background over the game area.
 void ShowGalleryPicture(int index, int32_t duration) {
     const auto& names = g_DefTables.items[static_cast<size_t>(DefinitionSection::ChkName)];
-    if (index < 0 || static_cast<size_t>(index) >= names.size() || names[static_cast<size_t>(index)].empty()) {
-        platform::trace::Emit("warning", {{"what", "gallery picture not on the event-picture list"}, {"index", index}});
+    if (index < 0 || static_cast<size_t>(index) >= names.size() ||
+        names[static_cast<size_t>(index)].empty()) {
+        platform::trace::Emit("warning",
+                              {{"what", "gallery picture not on the event-picture list"}, {"index", index}});
         g_GalleryPictureName.clear();
         return;
     }

@@ -3,8 +3,8 @@
 soft-edged masks in several expressions of one pose, an event picture and a part composed onto it, a
 cut-in band, a wipe mask, a tall panorama for the pan, the message window's frames, click-wait frames,
 text-wipe profile, button bar and dialog pictures, the title menu's backing and button sheet, the
-choice panel's veil and item face, a sunny slope street for one branch of the story, and the plain
-pictures the engine expects.  The same run always draws the same bytes.
+choice panel's veil and item face, a sunny slope street for one branch of the story, the settings,
+extras and gallery screens (menus.py), and the plain pictures the engine expects.  The same run always draws the same bytes.
 
     generate.py OUT_FOLDER
 
@@ -17,6 +17,8 @@ import random
 import sys
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
+
+import menus
 
 W, H = 800, 600
 
@@ -698,6 +700,7 @@ def main():
     save(battle_digits(), "QDB_NUM")
     save(gauge_base(), "QDB_HPBASE")
     save(gauge_bar(), "QDB_HPBAR")
+    menus.save_all(save)
 
 
 if __name__ == "__main__":

@@ -47,6 +47,7 @@ void ResetEngine() {
     ResetScriptMachine();
     DestroyAllScreens();
     ResetScreenOpcodes();
+    ResetExtrasOpcodes();
     RegisterScreenState();
     ResetBattle();
     ResetRenderer();

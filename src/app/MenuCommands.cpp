@@ -10,6 +10,7 @@
 #include "app/Input.h"
 #include "app/MessageInput.h"
 #include "app/SaveCommands.h"
+#include "app/SettingsCommands.h"
 #include "app/Shell.h"
 #include "core/AppState.h"
 #include "core/GameDefinition.h"
@@ -47,6 +48,7 @@ void ExitCommand() {
     g_CommandBusy = 0;
     if (answer == DIALOG_YES) {
         StopVoice();
+        ApplyOpenSettingsScreen();
         DestroyScreens();
         DestroyEngine();
         g_RunMessageLoop = 0;
@@ -195,8 +197,7 @@ intptr_t OnCommand(uint16_t command) {
             return 0;
         case CMD_SETTINGS_1:
         case CMD_SETTINGS_2:
-            // Their screens are not part of this engine build yet: refused as when the screen is busy.
-            TraceCommandResult(command, false, "its screen is busy");
+            SettingsCommand(command);
             return 0;
         default:
             TraceCommandResult(command, false, "not available");

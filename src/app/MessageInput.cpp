@@ -6,6 +6,9 @@
 #include "app/BacklogCommands.h"
 #include "app/Input.h"
 #include "app/SaveCommands.h"
+#include "app/SettingsCommands.h"
+#include "screens/ExtrasMenu.h"
+#include "screens/GalleryScreen.h"
 #include "app/Shell.h"
 #include "battle/ActionPanel.h"
 #include "core/AppState.h"
@@ -170,6 +173,16 @@ void OnRightButtonUp() {
     switch (g_AppState) {
         case APPSTATE_SETTINGS1:
         case APPSTATE_SETTINGS2:
+            SettingsRightClick();
+            return;
+        case APPSTATE_EXTRAS_MENU:
+        case APPSTATE_PICTURE_GALLERY:
+        case APPSTATE_SCENE_GALLERY:
+            // Back to the previous screen: the extras menu answers no choice, a gallery its back button.
+            if (g_PendingOpcode == 0) return;
+            g_ScreenResult = g_AppState == APPSTATE_EXTRAS_MENU ? 0 : static_cast<uint8_t>(kGalleryBack + 1);
+            RunScript();
+            return;
         case APPSTATE_SUBSCREEN:
         case APPSTATE_LOAD_SCREEN:
         case APPSTATE_SAVE_SCREEN:
@@ -273,6 +286,18 @@ void OnPointerMove(int x, int y) {
         FourButtonHover(x, y);
         return;
     }
+    if (g_AppState == APPSTATE_SETTINGS1 || g_AppState == APPSTATE_SETTINGS2) {
+        SettingsHover(x, y);
+        return;
+    }
+    if (g_AppState == APPSTATE_EXTRAS_MENU) {
+        ExtrasHover(x, y);
+        return;
+    }
+    if (g_AppState == APPSTATE_PICTURE_GALLERY || g_AppState == APPSTATE_SCENE_GALLERY) {
+        GalleryHover(x, y);
+        return;
+    }
     if (g_AppState == APPSTATE_BATTLE_PANEL) {
         ActionPanelHover(x, y);
         return;
@@ -341,6 +366,18 @@ void OnLeftButtonDown(int x, int y) {
         FourButtonPress(x, y);
         return;
     }
+    if (g_AppState == APPSTATE_SETTINGS1 || g_AppState == APPSTATE_SETTINGS2) {
+        SettingsPress(x, y);
+        return;
+    }
+    if (g_AppState == APPSTATE_EXTRAS_MENU) {
+        ExtrasPress(x, y);
+        return;
+    }
+    if (g_AppState == APPSTATE_PICTURE_GALLERY || g_AppState == APPSTATE_SCENE_GALLERY) {
+        GalleryPress(x, y);
+        return;
+    }
     if (g_AppState == APPSTATE_BATTLE_PANEL) {
         ActionPanelPress(x, y);
         return;
@@ -400,6 +437,21 @@ void OnLeftButtonUp(int x, int y, uint32_t messageTime) {
         g_AppState == APPSTATE_KEYBOARD) {
         g_ClickPending = 0;
         SaveLoadClick(x, y);
+        return;
+    }
+    if (g_AppState == APPSTATE_SETTINGS1 || g_AppState == APPSTATE_SETTINGS2) {
+        g_ClickPending = 0;
+        SettingsClick(x, y);
+        return;
+    }
+    if (g_AppState == APPSTATE_EXTRAS_MENU) {
+        g_ClickPending = 0;
+        if (ExtrasClick(x, y) && g_ScriptBusy == 0 && g_PendingOpcode != 0) RunScript();
+        return;
+    }
+    if (g_AppState == APPSTATE_PICTURE_GALLERY || g_AppState == APPSTATE_SCENE_GALLERY) {
+        g_ClickPending = 0;
+        if (GalleryClick(x, y) && g_ScriptBusy == 0 && g_PendingOpcode != 0) RunScript();
         return;
     }
     if (g_AppState == APPSTATE_FOUR_BUTTONS) {

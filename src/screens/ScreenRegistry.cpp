@@ -5,8 +5,11 @@
 #include "platform/StateDump.h"
 #include "screens/BacklogView.h"
 #include "screens/ChoicePanel.h"
+#include "screens/ExtrasMenu.h"
 #include "screens/FourButtonPanel.h"
+#include "screens/GalleryScreen.h"
 #include "screens/SaveLoadScreen.h"
+#include "screens/SettingsScreen.h"
 #include "screens/TitleMenu.h"
 #include "screens/WidgetScreen.h"
 
@@ -39,6 +42,9 @@ void DestroyAllScreens() {
     TakeDownFourButtonPanel();
     TakeDownSaveLoadScreen();
     TakeDownBacklogView();
+    TakeDownSettingsScreen();
+    TakeDownExtrasMenu();
+    TakeDownGallery();
     g_OpenScreen = nullptr;
 }
 
@@ -53,6 +59,20 @@ void RegisterScreenState() {
             j["screen"]["saveLoad"] = ActiveSaveLoadScreen()->DescribeSaveLoad();
         const BacklogView* view = ActiveBacklogView();
         j["backlog"] = view ? view->DescribeBacklog() : nlohmann::ordered_json(nullptr);
+        if (SettingsScreen* settings = ActiveSettingsScreen(); settings && g_OpenScreen == settings) {
+            auto& groups = j["screen"]["groups"] = nlohmann::ordered_json::array();
+            for (int g = 0; settings->GroupValue(g) >= 0; ++g)
+                groups.push_back(settings->GroupValue(g));
+        }
+        if (GalleryScreen* gallery = ActiveGallery(); gallery && g_OpenScreen == gallery) {
+            j["screen"]["page"] = gallery->Page();
+            auto& cells = j["screen"]["cells"] = nlohmann::ordered_json::array();
+            for (int c = 0; c < kGalleryCells; ++c) {
+                const int entry = gallery->CellEntry(c);
+                if (entry == kLockedCell) continue;
+                cells.push_back({{"cell", c}, {"entry", entry}, {"text", gallery->CellText(c)}});
+            }
+        }
     });
 }
 

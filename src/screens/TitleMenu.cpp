@@ -10,6 +10,7 @@
 #include "gfx/Renderer.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
+#include "save/GlobalFlags.h"
 #include "save/SaveFile.h"
 #include "save/SaveStore.h"
 #include "screens/ScreenRegistry.h"
@@ -90,7 +91,8 @@ TitleMenu::TitleMenu(bool saveExists, int gameWidth, int gameHeight)
     BuildItems(sheet.empty() ? std::string_view() : std::string_view(sheet), rects,
                sheet.empty() ? std::span<const WidgetSource>() : std::span<const WidgetSource>(sources),
                kinds, groups);
-    EnableItem(kExtrasItem, false);
+    // The extras open once the story's ending has been seen.
+    if (!IsGlobalFlagSet(kGlobalFlagEndingSeen)) EnableItem(kExtrasItem, false);
     if (!saveExists) EnableItem(kContinueItem, false);
 }
 

@@ -2,7 +2,8 @@
 // buttons cut from the title layout's sheet, stacked in a centred column from the middle of the game
 // area, each item height tall.  The sheet holds one row per item (row i at y = i × item height): the
 // normal face in columns 0 .. item width − 1, the highlighted face right beside it.  Item 2 (the
-// extras) is greyed, and item 1 (continue) too while no save data exists.  A click or a digit key picks
+// extras) is greyed until the ending has been seen (global flag 86), and item 1 (continue) while no
+// save data exists.  A click or a digit key picks
 // an enabled item; g_ScreenResult becomes its number + 1.
 //
 // Bad input: an item count outside 1..5 is held to it (a `warning`); missing pictures leave the menu

@@ -71,6 +71,7 @@ const OpcodeHandlerTable& OpcodeHandlers() {
         RegisterScreenOpcodes(t);
         RegisterBattleOpcodes(t);
         RegisterMovieOpcodes(t);
+        RegisterExtrasOpcodes(t);
         return t;
     }();
     return table;

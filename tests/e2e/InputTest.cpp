@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"AutoByBarButton", "click 700 520", CMD_AUTO, true, ""},
         CommandCase{"SkipOnUnread", "menu 32920", CMD_SKIP, false, "the message may not be skipped"},
         CommandCase{"SaveNotAllowedByTheScenario", "menu 32925", CMD_SAVE, false, "not available now"},
-        CommandCase{"Settings", "menu 32842", CMD_SETTINGS_1, false, "its screen is busy"},
+        CommandCase{"Settings", "menu 32842", CMD_SETTINGS_1, true, ""},
         CommandCase{"RewindByWheelUp", "wheel 1", CMD_REWIND, true, ""},
         CommandCase{"HideByLeftKeyOnce", "key Left", CMD_HIDE_WINDOW, true, ""},
         CommandCase{"HelpWithoutAFile", "key F1", CMD_HELP, false, "no help file in the game folder"}),

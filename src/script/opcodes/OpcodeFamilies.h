@@ -38,6 +38,11 @@ void RegisterScreenOpcodes(OpcodeHandlerTable& table);
 void RegisterBattleOpcodes(OpcodeHandlerTable& table);
 // The movie instruction, the redraw after a movie and the ending roll (MovieOpcodes.cpp).
 void RegisterMovieOpcodes(OpcodeHandlerTable& table);
+// The settings screen instruction, the voice-test table, the extras menu and the galleries
+// (ExtrasOpcodes.cpp).
+void RegisterExtrasOpcodes(OpcodeHandlerTable& table);
+// Forgets what the extras instructions keep between them: the gallery's group and picture (engine reset).
+void ResetExtrasOpcodes();
 // Forgets the four-button panel's last answer and the message mode a choice put aside (engine reset).
 void ResetScreenOpcodes();
 

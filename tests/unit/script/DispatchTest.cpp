@@ -85,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(EveryOpcodeWithoutAHandler, UnhandledOpcode, ::testing:
                          });
 
 TEST(OpcodeHandlers, TheUnbuiltSubsystemsLeaveTheirOpcodesUnhandled) {
-    // A handler only where its subsystem exists: the settings screen has none yet; the control,
-    // variable, picture and sound instructions do.
-    for (uint16_t opcode : {15})
+    // A handler only where its subsystem exists: the system voices and the help file have none yet;
+    // the control, variable, picture, sound, settings and extras instructions do.
+    for (uint16_t opcode : {163, 228})
         EXPECT_FALSE(HasOpcodeHandler(opcode)) << opcode;
-    for (uint16_t opcode : {42, 66, 93, 157, 161, 44, 22, 171, 179})
+    for (uint16_t opcode : {42, 66, 93, 157, 161, 44, 22, 171, 179, 12, 15, 103, 104, 105, 109, 141})
         EXPECT_TRUE(HasOpcodeHandler(opcode)) << opcode;
 }
 

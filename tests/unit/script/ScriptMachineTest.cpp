@@ -93,18 +93,18 @@ TEST_F(ScriptMachine, AStopPointInTheExtrasLeavesSavingAndLoadingAlone) {
     EXPECT_EQ(g_LoadAllowed, 0);
 }
 
-TEST_F(ScriptMachine, APendingInstructionWithoutHandlerConsumesItsCompletionOperands) {
-    // As a save file may leave it: the extras (opcode 103, "then v") pending, g_Pc on its variable.
+TEST_F(ScriptMachine, APendingInstructionWithoutHandlerIsDroppedAndTheScriptGoesOn) {
+    // As a save file may leave it: an instruction without a handler (the system voice, 163, which has
+    // no completion operands) named as pending, g_Pc on the instruction after it.
     Load(R"(
-        .word 5             ; 0: the completion operand, variable 5
-        set v1, 3           ; 2
+        set v1, 3           ; 0
         .word 2
     )");
-    g_PendingOpcode = 103;
+    g_PendingOpcode = 163;
     Run();
     const auto unhandled = Events("unhandled");
     ASSERT_EQ(unhandled.size(), 1u);
-    EXPECT_EQ(unhandled[0]["opcode"], 103);
+    EXPECT_EQ(unhandled[0]["opcode"], 163);
     EXPECT_EQ(g_PendingOpcode, 0);
     EXPECT_EQ(g_Vars[1], 3);
 }

@@ -1,0 +1,81 @@
+// The demo's settings and extras through its e2e input scripts: demo-settings.txt changes a setting on
+// each settings screen and the settings file "DDEMO" holds both afterwards; demo-extras.txt, after a
+// play-through to the end (demo-normal.txt), opens the extras menu from the title, the picture gallery
+// with the night's event pictures and the scene gallery with the replayable hill scene.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DemoScripts.h"
+#include "support/DemoCopy.h"
+#include "support/HeadlessRun.h"
+#include "support/ToolRunner.h"
+
+namespace tsumugi::test {
+namespace {
+
+#ifdef TSUMUGI_DEMO_DIR
+
+nlohmann::json ReadJson(const DemoCopy& game, const std::string& name) {
+    std::ifstream in(game.PathOf(name));
+    return in ? nlohmann::json::parse(in) : nlohmann::json();
+}
+
+TEST(DemoMenus, BothSettingsScreensChangeTheSettingsFile) {
+    DemoCopy game(TSUMUGI_DEMO_DIR);
+    RunOptions options;
+    options.inputScript = DemoScript("demo-settings.txt");
+    const RunResult run = RunHeadless(game.Path(), options);
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const std::string settings = ReadWholeFile(game.PathOf("DDEMO"));
+    EXPECT_NE(settings.find("\r\nSPEED=0\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\r\nVOLUMEMUS=-3000\r\n"), std::string::npos) << settings;
+    EXPECT_EQ(ReadJson(game, "demo-settings1.json")["screen"]["name"], "settings1");
+    EXPECT_EQ(ReadJson(game, "demo-settings2.json")["screen"]["name"], "settings2");
+    std::vector<std::string> keys;
+    for (const auto& e : run.Events("option"))
+        keys.push_back(e["key"].get<std::string>());
+    // The start-up's own write of the window choice comes first; then one key from each screen.
+    EXPECT_EQ(keys, (std::vector<std::string>{"FULLSCREEN", "SPEED", "VOLUMEMUS"}));
+}
+
+TEST(DemoMenus, AfterTheEndingTheTitleOpensTheExtrasAndTheirGalleries) {
+    DemoCopy game(TSUMUGI_DEMO_DIR);
+    RunOptions play;
+    play.inputScript = DemoScript("demo-normal.txt");
+    ASSERT_EQ(RunHeadless(game.Path(), play).exitCode, 0);
+    RunOptions options;
+    options.inputScript = DemoScript("demo-extras.txt");
+    const RunResult run = RunHeadless(game.Path(), options);
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+
+    const auto menu = ReadJson(game, "demo-extras-menu.json")["screen"];
+    ASSERT_EQ(menu["name"], "extras");
+    ASSERT_EQ(menu["widgets"].size(), 2u);
+    EXPECT_EQ(menu["widgets"][0]["text"], "CG鑑賞");
+    EXPECT_EQ(menu["widgets"][1]["text"], "回想");
+
+    const auto pictures = ReadJson(game, "demo-picture-gallery.json")["screen"];
+    ASSERT_EQ(pictures["name"], "picturegallery");
+    ASSERT_EQ(pictures["cells"].size(), 1u) << "only the night's group has been seen";
+    EXPECT_EQ(pictures["cells"][0]["text"], " 2/ 3");
+
+    const auto scenes = ReadJson(game, "demo-scene-gallery.json")["screen"];
+    ASSERT_EQ(scenes["name"], "scenegallery");
+    ASSERT_EQ(scenes["cells"].size(), 1u);
+
+    // The gallery's thumbnail showed both seen pictures before the gallery came back, and the scene's
+    // line was shown.
+    int galleries = 0;
+    for (const auto& e : run.Events("screen"))
+        galleries += e["what"] == "open" && e["screen"] == "picturegallery" ? 1 : 0;
+    EXPECT_EQ(galleries, 2);
+    EXPECT_FALSE(run.Has("unhandled"));
+}
+
+#endif
+
+}  // namespace
+}  // namespace tsumugi::test

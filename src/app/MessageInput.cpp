@@ -192,9 +192,6 @@ void OnRightButtonUp() {
         case APPSTATE_BACKLOG:
             CloseBacklogViewCommand();
             return;
-        case APPSTATE_KEYBOARD:
-            // The keyboard sub-screen closes on the right button; it comes with its subsystem.
-            return;
         default:
             if (g_BarShown == 0) HideWindowCommand();
             return;

@@ -18,8 +18,8 @@ constexpr int kScreenHeight = 600;
 constexpr int kButtonX = 168;
 constexpr int kButtonTop = 144;
 constexpr int kButtonStep = 48;
-constexpr int kButtonWidth = 456;
-constexpr int kButtonHeight = 40;
+constexpr int kActionButtonWidth = 456;
+constexpr int kActionButtonHeight = 40;
 constexpr int kHintWidth = 92;
 constexpr int kHintHeight = 24;
 constexpr std::array<int32_t, 2> kHintX = {344, 512};
@@ -35,11 +35,11 @@ constexpr std::array<int32_t, 2> kPercentCentre = {456, 624};
 constexpr int32_t kPercentY = 48;
 // The hint lines stand under the last button, one text line apart.
 constexpr int32_t kLinesX = kButtonX;
-constexpr int32_t kLinesY = kButtonTop + 3 * kButtonStep + kButtonHeight + 16;
-constexpr int kLineHeight = 24;
+constexpr int32_t kLinesY = kButtonTop + 3 * kButtonStep + kActionButtonHeight + 16;
+constexpr int kHintLineHeight = 24;
 constexpr int kLineWeight = 900;
 
-std::unique_ptr<ActionPanel> g_Panel;
+std::unique_ptr<ActionPanel> g_ActionPanel;
 
 std::string Numbered(const char* prefix, int32_t style) {
     return prefix + std::to_string(style);
@@ -88,15 +88,15 @@ ActionPanel::ActionPanel(const BattleState& state)
     std::vector<int32_t> kinds;
     std::vector<WidgetGroup> groups;
     for (int i = 0; i < kBattleActions; ++i) {
-        rects.push_back({kButtonX, kButtonTop + kButtonStep * i, kButtonWidth, kButtonHeight});
-        sources.push_back({{0, kButtonHeight * i, kButtonWidth, kButtonHeight}, {}});
+        rects.push_back({kButtonX, kButtonTop + kButtonStep * i, kActionButtonWidth, kActionButtonHeight});
+        sources.push_back({{0, kActionButtonHeight * i, kActionButtonWidth, kActionButtonHeight}, {}});
         kinds.push_back(static_cast<int32_t>(WidgetKind::Button));
         groups.push_back({1, i});
     }
     BuildItems("QDBSEL_BTN", rects, sources, kinds, groups);
     for (size_t i = 0; i < m_labels.size(); ++i) {
-        m_labels[i].Create(kButtonWidth, kLineHeight + 2);
-        m_labels[i].SetPosition(kLinesX, kLinesY + kLineHeight * static_cast<int>(i));
+        m_labels[i].Create(kActionButtonWidth, kHintLineHeight + 2);
+        m_labels[i].SetPosition(kLinesX, kLinesY + kHintLineHeight * static_cast<int>(i));
     }
     LoadCells();
 }
@@ -119,7 +119,7 @@ void ActionPanel::LoadCells() {
 
 void ActionPanel::ShowActionTexts(int index) {
     const auto texts = BattleActionTexts(m_style, index + 1);
-    const FontState font{0, kLineHeight, kLineWeight, 0xFFFFFF, 0};
+    const FontState font{0, kHintLineHeight, kLineWeight, 0xFFFFFF, 0};
     for (size_t i = 0; i < m_labels.size(); ++i) {
         m_lines[i] = std::string(texts[i]);
         if (g_Renderer) m_labels[i].SetText(platform::Utf8ToSjis(texts[i]), font);
@@ -145,55 +145,48 @@ void ActionPanel::Reload() {
 }
 
 ActionPanel* ActiveActionPanel() {
-    return g_Panel.get();
+    return g_ActionPanel.get();
 }
 
 void RaiseActionPanel(const BattleState& state) {
     TakeDownActionPanel();
-    g_Panel = std::make_unique<ActionPanel>(state);
-    SetOpenScreen(g_Panel.get());
-    platform::trace::Emit("screen", {{"what", "open"}, {"screen", g_Panel->Name()}});
-    if (g_Renderer) {
-        g_Renderer->m_raisedPanel = g_Panel.get();
-        g_Renderer->Redraw();
-    }
+    g_ActionPanel = std::make_unique<ActionPanel>(state);
+    ShowScreen(g_ActionPanel.get());
 }
 
 void TakeDownActionPanel() {
-    if (!g_Panel) return;
-    if (g_Renderer && g_Renderer->m_raisedPanel == g_Panel.get()) g_Renderer->m_raisedPanel = nullptr;
-    ForgetOpenScreen(g_Panel.get());
-    platform::trace::Emit("screen", {{"what", "close"}, {"screen", g_Panel->Name()}});
-    g_Panel.reset();
+    if (!g_ActionPanel) return;
+    HideScreen(g_ActionPanel.get());
+    g_ActionPanel.reset();
     if (g_Renderer) g_Renderer->Redraw();
 }
 
 int ActionPanelClick(int x, int y) {
-    if (!g_Panel) return 0;
-    const int picked = g_Panel->Click(x, y);
+    if (!g_ActionPanel) return 0;
+    const int picked = g_ActionPanel->Click(x, y);
     if (g_Renderer) g_Renderer->Redraw();
     return picked >= 0 && picked < kBattleActions ? picked + 1 : 0;
 }
 
 void ActionPanelHover(int x, int y) {
-    if (!g_Panel) return;
-    const int before = g_Panel->HoverIndex();
-    g_Panel->Hover(x, y);
+    if (!g_ActionPanel) return;
+    const int before = g_ActionPanel->HoverIndex();
+    g_ActionPanel->Hover(x, y);
     // The hover may have pumped messages that took the panel down.
-    if (!g_Panel) return;
-    const int now = g_Panel->HitTest(x, y);
+    if (!g_ActionPanel) return;
+    const int now = g_ActionPanel->HitTest(x, y);
     if (now != before) {
-        g_Panel->ShowActionTexts(now);
+        g_ActionPanel->ShowActionTexts(now);
         if (g_Renderer) g_Renderer->Redraw();
     }
 }
 
 void ActionPanelPress(int x, int y) {
-    if (g_Panel && g_Panel->Press(x, y) >= 0 && g_Renderer) g_Renderer->Redraw();
+    if (g_ActionPanel && g_ActionPanel->Press(x, y) >= 0 && g_Renderer) g_Renderer->Redraw();
 }
 
 int ActionPanelKey(int virtualKey) {
-    if (!g_Panel) return 0;
+    if (!g_ActionPanel) return 0;
     namespace vk = platform::vk;
     int action = 0;
     if (virtualKey > vk::Digit0 && virtualKey <= vk::Digit0 + kBattleActions)
@@ -204,8 +197,8 @@ int ActionPanelKey(int virtualKey) {
 }
 
 bool ActionPanelCentre(int n, int& x, int& y) {
-    if (!g_Panel || n < 1 || n > g_Panel->Count()) return false;
-    const WidgetRect& r = g_Panel->Item(n - 1).rect;
+    if (!g_ActionPanel || n < 1 || n > g_ActionPanel->Count()) return false;
+    const WidgetRect& r = g_ActionPanel->Item(n - 1).rect;
     x = r.x + r.width / 2;
     y = r.y + r.height / 2;
     return true;

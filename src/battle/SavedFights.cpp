@@ -15,8 +15,8 @@
 namespace tsumugi {
 namespace {
 
-constexpr std::array<uint8_t, 4> kMagic = {'B', 'T', 'L', 'S'};
-constexpr uint32_t kVersion = 1;
+constexpr std::array<uint8_t, 4> kSavedFightsMagic = {'B', 'T', 'L', 'S'};
+constexpr uint32_t kSavedFightsVersion = 1;
 constexpr size_t kHeaderBytes = 12;
 constexpr size_t kMaxFileBytes = kHeaderBytes + kMaxSavedFights * kSavedFightBytes;
 
@@ -42,8 +42,8 @@ uint64_t RecordDigest(std::span<const uint8_t> record) {
 
 std::vector<uint8_t> EncodeSavedFights(const std::vector<SavedFight>& fights) {
     std::vector<uint8_t> bytes(kHeaderBytes + fights.size() * kSavedFightBytes);
-    std::copy(kMagic.begin(), kMagic.end(), bytes.begin());
-    le::Write32(bytes.data() + 4, kVersion);
+    std::copy(kSavedFightsMagic.begin(), kSavedFightsMagic.end(), bytes.begin());
+    le::Write32(bytes.data() + 4, kSavedFightsVersion);
     le::Write32(bytes.data() + 8, static_cast<uint32_t>(fights.size()));
     uint8_t* p = bytes.data() + kHeaderBytes;
     for (const SavedFight& f : fights) {
@@ -64,9 +64,9 @@ std::vector<uint8_t> EncodeSavedFights(const std::vector<SavedFight>& fights) {
 std::string DecodeSavedFights(std::span<const uint8_t> bytes, std::vector<SavedFight>& fights) {
     if (bytes.size() < kHeaderBytes)
         return "saved fights: the file is " + std::to_string(bytes.size()) + " bytes";
-    if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
+    if (!std::equal(kSavedFightsMagic.begin(), kSavedFightsMagic.end(), bytes.begin()))
         return "saved fights: the file does not start with BTLS";
-    if (le::Read32(bytes.data() + 4) != kVersion)
+    if (le::Read32(bytes.data() + 4) != kSavedFightsVersion)
         return "saved fights: version " + std::to_string(le::Read32(bytes.data() + 4)) + " is unknown";
     const uint32_t count = le::Read32(bytes.data() + 8);
     if (count > kMaxSavedFights)

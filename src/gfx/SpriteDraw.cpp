@@ -12,7 +12,7 @@ namespace {
 
 // A distance below any gap between a sample point and a texel edge that the positions and scales in use
 // can produce: it keeps 2.9999999 (a rounding of 3) from selecting texel 2.
-constexpr double kSampleEpsilon = 1e-7;
+constexpr double kSpriteSampleEpsilon = 1e-7;
 constexpr int64_t kPrefetchRows = 2;
 
 bool IsWholePixel(float v) {
@@ -74,7 +74,7 @@ AxisMap MapAxis(double position, double scale, int textureSide, int frameSide, i
     const int64_t last = std::min<int64_t>(static_cast<int64_t>(std::ceil(std::min(high, 1e12))), frameSide);
     map.first = first;
     for (int64_t i = first; i < last; ++i) {
-        const double t = std::floor((static_cast<double>(i) - low) / scale + kSampleEpsilon);
+        const double t = std::floor((static_cast<double>(i) - low) / scale + kSpriteSampleEpsilon);
         const int32_t texel = static_cast<int32_t>(std::clamp(t, 0.0, static_cast<double>(textureSide - 1)));
         if (texel < lowTexel || texel >= highTexel) {
             if (map.texels.empty())

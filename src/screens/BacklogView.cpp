@@ -16,9 +16,9 @@
 namespace tsumugi {
 namespace {
 
-constexpr char kBacking[] = "BLBASE";
+constexpr char kBacklogBacking[] = "BLBASE";
 constexpr char kStrip[] = "BLOGWB";
-constexpr char kSheet[] = "BLOGWP";
+constexpr char kBacklogSheet[] = "BLOGWP";
 
 // Faces in "BLOGWP" (384 × 113): the close control and the two step buttons, normal and highlighted,
 // the slider knob, and the highlight laid over a voiced row under the pointer.
@@ -32,14 +32,14 @@ constexpr WidgetRect kKnobFace{120, 0, 32, 24};
 constexpr WidgetRect kRowHover{0, 40, 384, 73};
 
 // Text: gothic, height 20, 0x00BBGGRR colours as the font takes them.
-constexpr int kTextHeight = 20;
-constexpr uint32_t kTextColour = 0xFFFF00;
+constexpr int kBacklogTextHeight = 20;
+constexpr uint32_t kBacklogTextColour = 0xFFFF00;
 constexpr uint32_t kShadowColour = 0x010101;
 constexpr int kNameX = 8;
 constexpr int kNameWidth = 120;
 constexpr int kLineX = 136;
-constexpr int kLineStep = 18;
-constexpr int kLineHeight = 22;
+constexpr int kBacklogLineStep = 18;
+constexpr int kBacklogLineHeight = 22;
 constexpr int kLabelsPerRow = 1 + static_cast<int>(kBacklogPageLines);
 constexpr uint32_t kOpaque = 0xFFFFFFFFu;
 
@@ -48,9 +48,9 @@ std::unique_ptr<BacklogView> g_View;
 FontState ViewFont() {
     FontState font;
     font.kind = 0;
-    font.height = kTextHeight;
+    font.height = kBacklogTextHeight;
     font.weight = 400;
-    font.textColour = kTextColour;
+    font.textColour = kBacklogTextColour;
     font.shadowColour = kShadowColour;
     return font;
 }
@@ -70,7 +70,7 @@ BacklogView::BacklogView(int gameWidth, int gameHeight)
       m_width(gameWidth),
       m_height(gameHeight),
       m_scroll(BacklogScroll::AtNewest(BacklogPageCount(g_BacklogWriteIndex, g_BacklogWrapped != 0))) {
-    SetBacking(kBacking, -4, -4, gameWidth + 8, gameHeight + 8, 0, 0);
+    SetBacking(kBacklogBacking, -4, -4, gameWidth + 8, gameHeight + 8, 0, 0);
     std::vector<WidgetRect> rects(kBacklogWidgetCount);
     std::vector<WidgetSource> sources(kBacklogWidgetCount);
     std::vector<int32_t> kinds(kBacklogWidgetCount, static_cast<int32_t>(WidgetKind::TextButton));
@@ -87,17 +87,17 @@ BacklogView::BacklogView(int gameWidth, int gameHeight)
                                                               kBacklogRowHeight};
         sources[static_cast<size_t>(kBacklogFirstRow + row)] = {WidgetRect{}, kRowHover};
     }
-    BuildItems(kSheet, rects, sources, kinds, {});
+    BuildItems(kBacklogSheet, rects, sources, kinds, {});
     m_labels.resize(static_cast<size_t>(kBacklogRows * kLabelsPerRow));
     for (int row = 0; row < kBacklogRows; ++row) {
         for (int i = 0; i < kLabelsPerRow; ++i) {
             TextLabel& label = m_labels[static_cast<size_t>(row * kLabelsPerRow + i)];
             if (i == 0) {
-                label.Create(kNameWidth, kLineHeight);
+                label.Create(kNameWidth, kBacklogLineHeight);
                 label.SetPosition(kNameX, RowTop(row));
             } else {
-                label.Create(gameWidth - kBacklogStripWidth - kLineX, kLineHeight);
-                label.SetPosition(kLineX, RowTop(row) + kLineStep * (i - 1));
+                label.Create(gameWidth - kBacklogStripWidth - kLineX, kBacklogLineHeight);
+                label.SetPosition(kLineX, RowTop(row) + kBacklogLineStep * (i - 1));
             }
         }
     }
@@ -111,7 +111,7 @@ void BacklogView::LoadPictures() {
         m_strip.SetPosition(m_width - kBacklogStripWidth, 0);
         m_strip.SetColour(kOpaque);
     }
-    if (LoadSheetPart(m_knob, kSheet, kKnobFace)) m_knob.SetColour(kOpaque);
+    if (LoadSheetPart(m_knob, kBacklogSheet, kKnobFace)) m_knob.SetColour(kOpaque);
 }
 
 int BacklogView::SlotOfRow(int row) const {

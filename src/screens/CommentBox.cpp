@@ -8,7 +8,7 @@
 namespace tsumugi {
 namespace {
 
-constexpr char kBacking[] = "EDBXBG";
+constexpr char kCommentBacking[] = "EDBXBG";
 // The field inside the box: 4 pixels in, one line of 16-pixel text.
 constexpr int kInset = 4;
 constexpr int kFontHeight = 16;
@@ -16,7 +16,7 @@ constexpr int kFontHeight = 16;
 }  // namespace
 
 CommentBox::CommentBox(int x, int y, std::string_view initial) : WidgetScreen("comment") {
-    SetBacking(kBacking, x, y, kCommentBoxWidth, kCommentBoxHeight, 0, 0);
+    SetBacking(kCommentBacking, x, y, kCommentBoxWidth, kCommentBoxHeight, 0, 0);
     const WidgetRect field = {x + kInset, y + kInset, kCommentBoxWidth - 2 * kInset, kFontHeight + 2};
     const std::array<WidgetRect, 1> rects = {field};
     const std::array<int32_t, 1> kinds = {static_cast<int32_t>(WidgetKind::TextInput)};

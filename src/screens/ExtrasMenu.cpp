@@ -17,7 +17,7 @@
 namespace tsumugi {
 namespace {
 
-std::unique_ptr<ExtrasMenu> g_Menu;
+std::unique_ptr<ExtrasMenu> g_ExtrasMenu;
 
 // The cell labels' font: gothic 20, white.
 FontState LabelFont() {
@@ -85,44 +85,37 @@ uint8_t ExtrasMenu::CellStatus(int k) const {
 }
 
 ExtrasMenu* ActiveExtrasMenu() {
-    return g_Menu.get();
+    return g_ExtrasMenu.get();
 }
 
 void RaiseExtrasMenu() {
     TakeDownExtrasMenu();
-    g_Menu = std::make_unique<ExtrasMenu>();
-    SetOpenScreen(g_Menu.get());
-    platform::trace::Emit("screen", {{"what", "open"}, {"screen", g_Menu->Name()}});
-    if (g_Renderer) {
-        g_Renderer->m_raisedPanel = g_Menu.get();
-        g_Renderer->Redraw();
-    }
+    g_ExtrasMenu = std::make_unique<ExtrasMenu>();
+    ShowScreen(g_ExtrasMenu.get());
 }
 
 void TakeDownExtrasMenu() {
-    if (!g_Menu) return;
-    if (g_Renderer && g_Renderer->m_raisedPanel == g_Menu.get()) g_Renderer->m_raisedPanel = nullptr;
-    ForgetOpenScreen(g_Menu.get());
-    platform::trace::Emit("screen", {{"what", "close"}, {"screen", g_Menu->Name()}});
-    g_Menu.reset();
+    if (!g_ExtrasMenu) return;
+    HideScreen(g_ExtrasMenu.get());
+    g_ExtrasMenu.reset();
     if (g_Renderer) g_Renderer->Redraw();
 }
 
 bool ExtrasClick(int x, int y) {
-    if (!g_Menu) return false;
-    const int picked = g_Menu->Click(x, y);
+    if (!g_ExtrasMenu) return false;
+    const int picked = g_ExtrasMenu->Click(x, y);
     if (g_Renderer) g_Renderer->Redraw();
-    if (picked < 0 || g_Menu->CellStatus(picked) != 0) return false;
+    if (picked < 0 || g_ExtrasMenu->CellStatus(picked) != 0) return false;
     g_ScreenResult = static_cast<uint8_t>(picked + 1);
     return true;
 }
 
 void ExtrasHover(int x, int y) {
-    if (g_Menu && g_Menu->Hover(x, y) != -1 && g_Renderer) g_Renderer->Redraw();
+    if (g_ExtrasMenu && g_ExtrasMenu->Hover(x, y) != -1 && g_Renderer) g_Renderer->Redraw();
 }
 
 void ExtrasPress(int x, int y) {
-    if (g_Menu && g_Menu->Press(x, y) >= 0 && g_Renderer) g_Renderer->Redraw();
+    if (g_ExtrasMenu && g_ExtrasMenu->Press(x, y) >= 0 && g_Renderer) g_Renderer->Redraw();
 }
 
 }  // namespace tsumugi

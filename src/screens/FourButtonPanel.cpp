@@ -15,7 +15,7 @@ constexpr int kButtonHeight = 20;
 constexpr std::array<int32_t, 4> kButtonTops = {4, 24, 64, 44};
 constexpr std::array<int32_t, 4> kSheetRows = {0, 20, 60, 40};
 
-std::unique_ptr<FourButtonPanel> g_Panel;
+std::unique_ptr<FourButtonPanel> g_FourButtons;
 
 }  // namespace
 
@@ -37,47 +37,40 @@ FourButtonPanel::FourButtonPanel() : WidgetScreen("fourbuttons") {
 }
 
 FourButtonPanel* ActiveFourButtonPanel() {
-    return g_Panel.get();
+    return g_FourButtons.get();
 }
 
 void RaiseFourButtonPanel() {
     TakeDownFourButtonPanel();
-    g_Panel = std::make_unique<FourButtonPanel>();
-    SetOpenScreen(g_Panel.get());
-    platform::trace::Emit("screen", {{"what", "open"}, {"screen", g_Panel->Name()}});
-    if (g_Renderer) {
-        g_Renderer->m_raisedPanel = g_Panel.get();
-        g_Renderer->Redraw();
-    }
+    g_FourButtons = std::make_unique<FourButtonPanel>();
+    ShowScreen(g_FourButtons.get());
 }
 
 void TakeDownFourButtonPanel() {
-    if (!g_Panel) return;
-    if (g_Renderer && g_Renderer->m_raisedPanel == g_Panel.get()) g_Renderer->m_raisedPanel = nullptr;
-    ForgetOpenScreen(g_Panel.get());
-    platform::trace::Emit("screen", {{"what", "close"}, {"screen", g_Panel->Name()}});
-    g_Panel.reset();
+    if (!g_FourButtons) return;
+    HideScreen(g_FourButtons.get());
+    g_FourButtons.reset();
     if (g_Renderer) g_Renderer->Redraw();
 }
 
 int FourButtonClick(int x, int y) {
-    if (!g_Panel) return -1;
-    const int picked = g_Panel->Click(x, y);
+    if (!g_FourButtons) return -1;
+    const int picked = g_FourButtons->Click(x, y);
     if (g_Renderer) g_Renderer->Redraw();
     return picked;
 }
 
 void FourButtonHover(int x, int y) {
-    if (g_Panel && g_Panel->Hover(x, y) != -1 && g_Renderer) g_Renderer->Redraw();
+    if (g_FourButtons && g_FourButtons->Hover(x, y) != -1 && g_Renderer) g_Renderer->Redraw();
 }
 
 void FourButtonPress(int x, int y) {
-    if (g_Panel && g_Panel->Press(x, y) >= 0 && g_Renderer) g_Renderer->Redraw();
+    if (g_FourButtons && g_FourButtons->Press(x, y) >= 0 && g_Renderer) g_Renderer->Redraw();
 }
 
 bool FourButtonCentre(int n, int& x, int& y) {
-    if (!g_Panel || n < 1 || n > g_Panel->Count()) return false;
-    const WidgetRect& r = g_Panel->Item(n - 1).rect;
+    if (!g_FourButtons || n < 1 || n > g_FourButtons->Count()) return false;
+    const WidgetRect& r = g_FourButtons->Item(n - 1).rect;
     x = r.x + r.width / 2;
     y = r.y + r.height / 2;
     return true;

@@ -237,13 +237,7 @@ GalleryScreen* ActiveGallery() {
 void RaiseGallery(GalleryKind kind, int page) {
     TakeDownGallery();
     g_Gallery = std::make_unique<GalleryScreen>(kind, page);
-    SetOpenScreen(g_Gallery.get());
-    platform::trace::Emit("screen",
-                          {{"what", "open"}, {"screen", g_Gallery->Name()}, {"page", g_Gallery->Page()}});
-    if (g_Renderer) {
-        g_Renderer->m_raisedPanel = g_Gallery.get();
-        g_Renderer->Redraw();
-    }
+    ShowScreen(g_Gallery.get(), {{"page", g_Gallery->Page()}});
     // The thumbnail under the pointer is highlighted at once.
     int x = 0;
     int y = 0;
@@ -253,9 +247,7 @@ void RaiseGallery(GalleryKind kind, int page) {
 
 void TakeDownGallery() {
     if (!g_Gallery) return;
-    if (g_Renderer && g_Renderer->m_raisedPanel == g_Gallery.get()) g_Renderer->m_raisedPanel = nullptr;
-    ForgetOpenScreen(g_Gallery.get());
-    platform::trace::Emit("screen", {{"what", "close"}, {"screen", g_Gallery->Name()}});
+    HideScreen(g_Gallery.get());
     g_Gallery.reset();
     if (g_Renderer) g_Renderer->Redraw();
 }

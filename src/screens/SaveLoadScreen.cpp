@@ -23,7 +23,6 @@ namespace {
 constexpr char kBacking[] = "SVLD1";
 constexpr char kLargeBacking[] = "SVLD2";
 constexpr char kLargeQuickBacking[] = "SVLD3";
-constexpr char kSheet[] = "SVLDB";
 constexpr int kVkReturn = 13, kVkEscape = 27, kVkSpace = 32, kVkPageUp = 33, kVkPageDown = 34;
 constexpr int kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40;
 
@@ -164,7 +163,7 @@ SaveLoadScreen::SaveLoadScreen(bool saveMode, int bank, int page, int selected, 
     std::vector<WidgetGroup> groups;
     for (int i = 0; i < static_cast<int>(kinds.size()); ++i)
         groups.push_back({1, i});
-    BuildItems(kSheet, rects, {}, kinds, groups);
+    BuildItems(kSaveLoadSheet, rects, {}, kinds, groups);
     LoadEmptyFaces();
     ReadFiles();
     // Loading opens on a page that has something to load.
@@ -498,15 +497,7 @@ void RaiseSaveLoadScreen(bool saveMode, bool gameStarted, bool newest) {
     const int onPage = style == 0 ? keptSlot % kSlotsPerPage : keptSlot % kSlotsPerBank;
     g_Screen = std::make_unique<SaveLoadScreen>(saveMode, bank, page, onPage, gameStarted, style);
     if (newest) g_Screen->SelectNewest();
-    SetOpenScreen(g_Screen.get());
-    platform::trace::Emit("screen", {{"what", "open"},
-                                     {"screen", g_Screen->Name()},
-                                     {"page", g_Screen->Page()},
-                                     {"slot", g_Screen->Selected()}});
-    if (g_Renderer) {
-        g_Renderer->m_raisedPanel = g_Screen.get();
-        g_Renderer->Redraw();
-    }
+    ShowScreen(g_Screen.get(), {{"page", g_Screen->Page()}, {"slot", g_Screen->Selected()}});
 }
 
 void SwitchSaveLoadStyle() {
@@ -537,9 +528,7 @@ void TakeDownSaveLoadScreen() {
         SetOption(OptionKey::SAVELOADD, g_Screen->Style(), slot);
     if (Option(OptionKey::SAVELOADBP, 1) != g_Screen->Page())
         SetOption(OptionKey::SAVELOADBP, Option(OptionKey::SAVELOADBP, 0), g_Screen->Page());
-    if (g_Renderer && g_Renderer->m_raisedPanel == g_Screen.get()) g_Renderer->m_raisedPanel = nullptr;
-    ForgetOpenScreen(g_Screen.get());
-    platform::trace::Emit("screen", {{"what", "close"}, {"screen", g_Screen->Name()}});
+    HideScreen(g_Screen.get());
     g_Screen.reset();
     if (g_Renderer) g_Renderer->Redraw();
 }

@@ -21,6 +21,9 @@
 
 namespace tsumugi {
 
+// The sheet of the save and load screens' faces.
+inline constexpr char kSaveLoadSheet[] = "SVLDB";
+
 constexpr int kSlotsPerPage = 10;  // style 0
 constexpr int kSlotPages = 5;      // style 0
 constexpr int kQuickSavePage = 5;  // the page number of the quick saves

@@ -13,7 +13,6 @@
 namespace tsumugi {
 namespace {
 
-constexpr char kSheet[] = "SVLDB";
 // Style 1: where an empty slot's label face lies in the sheet (the highlighted one 14 pixels lower), and
 // the detail box's place.
 constexpr WidgetRect kEmptyFace = {640, 0, 72, 14};
@@ -57,7 +56,7 @@ void SaveLoadScreen::LoadEmptyFaces() {
     for (int n = 0; n < 2; ++n) {
         WidgetRect face = kEmptyFace;
         face.y += 14 * n;
-        LoadSheetPart(m_emptyFaces[static_cast<size_t>(n)], kSheet, face);
+        LoadSheetPart(m_emptyFaces[static_cast<size_t>(n)], kSaveLoadSheet, face);
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gfx/Renderer.h"
 #include "platform/StateDump.h"
+#include "platform/Trace.h"
 #include "screens/BacklogView.h"
 #include "screens/ChoicePanel.h"
 #include "screens/ExtrasMenu.h"
@@ -30,6 +32,23 @@ void SetOpenScreen(WidgetScreen* screen) {
 
 void ForgetOpenScreen(const WidgetScreen* screen) {
     if (g_OpenScreen == screen) g_OpenScreen = nullptr;
+}
+
+void ShowScreen(WidgetScreen* screen, const nlohmann::ordered_json& detail) {
+    SetOpenScreen(screen);
+    nlohmann::ordered_json fields = {{"what", "open"}, {"screen", screen->Name()}};
+    if (detail.is_object()) fields.update(detail);
+    platform::trace::Emit("screen", fields);
+    if (g_Renderer) {
+        g_Renderer->m_raisedPanel = screen;
+        g_Renderer->Redraw();
+    }
+}
+
+void HideScreen(const WidgetScreen* screen) {
+    if (g_Renderer && g_Renderer->m_raisedPanel == screen) g_Renderer->m_raisedPanel = nullptr;
+    ForgetOpenScreen(screen);
+    platform::trace::Emit("screen", {{"what", "close"}, {"screen", screen->Name()}});
 }
 
 bool OpenScreenBusy() {

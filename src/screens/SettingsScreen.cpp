@@ -21,7 +21,7 @@ std::array<VoiceTestEntry, kVoiceTestCharacters * kVoiceTestSamples> g_VoiceTest
 
 namespace {
 
-std::unique_ptr<SettingsScreen> g_Screen;
+std::unique_ptr<SettingsScreen> g_SettingsScreen;
 
 const char kSoundDeviceQuestionUtf8[] =
     "DirectSound使用に関するオプションが変更されました。\n変更を有効にするために\n\n\tゲームを一度終了します"
@@ -403,26 +403,19 @@ SettingsApplied SettingsScreen::Apply() {
 }
 
 SettingsScreen* ActiveSettingsScreen() {
-    return g_Screen.get();
+    return g_SettingsScreen.get();
 }
 
 void RaiseSettingsScreen(int number) {
     TakeDownSettingsScreen();
-    g_Screen = std::make_unique<SettingsScreen>(number);
-    SetOpenScreen(g_Screen.get());
-    platform::trace::Emit("screen", {{"what", "open"}, {"screen", g_Screen->Name()}});
-    if (g_Renderer) {
-        g_Renderer->m_raisedPanel = g_Screen.get();
-        g_Renderer->Redraw();
-    }
+    g_SettingsScreen = std::make_unique<SettingsScreen>(number);
+    ShowScreen(g_SettingsScreen.get());
 }
 
 void TakeDownSettingsScreen() {
-    if (!g_Screen) return;
-    if (g_Renderer && g_Renderer->m_raisedPanel == g_Screen.get()) g_Renderer->m_raisedPanel = nullptr;
-    ForgetOpenScreen(g_Screen.get());
-    platform::trace::Emit("screen", {{"what", "close"}, {"screen", g_Screen->Name()}});
-    g_Screen.reset();
+    if (!g_SettingsScreen) return;
+    HideScreen(g_SettingsScreen.get());
+    g_SettingsScreen.reset();
     if (g_Renderer) g_Renderer->Redraw();
 }
 

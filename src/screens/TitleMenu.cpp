@@ -103,19 +103,12 @@ TitleMenu* ActiveTitleMenu() {
 void RaiseTitleMenu() {
     TakeDownTitleMenu();
     g_Menu = std::make_unique<TitleMenu>(SaveDataExists(), GameWidth(), GameHeight());
-    SetOpenScreen(g_Menu.get());
-    platform::trace::Emit("screen", {{"what", "open"}, {"screen", g_Menu->Name()}});
-    if (g_Renderer) {
-        g_Renderer->m_raisedPanel = g_Menu.get();
-        g_Renderer->Redraw();
-    }
+    ShowScreen(g_Menu.get());
 }
 
 void TakeDownTitleMenu() {
     if (!g_Menu) return;
-    if (g_Renderer && g_Renderer->m_raisedPanel == g_Menu.get()) g_Renderer->m_raisedPanel = nullptr;
-    ForgetOpenScreen(g_Menu.get());
-    platform::trace::Emit("screen", {{"what", "close"}, {"screen", g_Menu->Name()}});
+    HideScreen(g_Menu.get());
     g_Menu.reset();
     if (g_Renderer) g_Renderer->Redraw();
 }

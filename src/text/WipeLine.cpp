@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "core/ShellHooks.h"
-#include "core/ShellState.h"
 #include "core/ShellServices.h"
+#include "core/ShellState.h"
+#include "core/WaitState.h"
 #include "gfx/BmpImage.h"
 #include "gfx/Renderer.h"
 #include "platform/Trace.h"
@@ -13,14 +14,13 @@
 #include "text/MessageWindow.h"
 #include "text/MessageWindowDrawable.h"
 #include "text/PageText.h"
-#include "core/WaitState.h"
 
 namespace tsumugi {
 namespace {
 
 constexpr std::string_view kProfilePicture = "MSGGR";
 // TimedWait kind that ends early when a click asks for the rest of the page (g_WaitState 2).
-constexpr uint32_t kPrintWaitKind = 4;
+constexpr uint32_t kWipePrintWaitKind = 4;
 
 uint32_t WithAlpha(uint32_t pixel, uint32_t alpha) {
     return (pixel & 0x00FFFFFFu) | (alpha << 24);
@@ -119,7 +119,7 @@ void WipeLine(int x, int y, std::string_view text) {
         if (platform::trace::FamilyEnabled("wipe")) {
             platform::trace::Emit("wipe", {{"x", x}, {"y", y}, {"revealed", revealed}, {"width", width}});
         }
-        if (speed > 0) TimedWait(1, kPrintWaitKind);
+        if (speed > 0) TimedWait(1, kWipePrintWaitKind);
         if (g_Renderer) g_Renderer->Redraw();
     }
     // 4./5. Done or cut short: the whole line as it is.

@@ -20,7 +20,7 @@ int32_t g_BackgroundDimmed = 0;
 
 namespace {
 
-std::string Text(std::string_view sjis) {
+std::string RecordText(std::string_view sjis) {
     return platform::SjisToUtf8(sjis);
 }
 
@@ -29,9 +29,9 @@ void RegisterLayerState() {
         nlohmann::ordered_json l;
         nlohmann::ordered_json records = nlohmann::ordered_json::array();
         for (const LayerRecord& r : g_LayerRecords) {
-            records.push_back({{"tag", Text(FieldText(r.tag))},
-                               {"picture", Text(FieldText(r.picture))},
-                               {"filter", Text(FieldText(r.filter))},
+            records.push_back({{"tag", RecordText(FieldText(r.tag))},
+                               {"picture", RecordText(FieldText(r.picture))},
+                               {"filter", RecordText(FieldText(r.filter))},
                                {"x", r.x},
                                {"priority", r.priority}});
         }
@@ -42,14 +42,14 @@ void RegisterLayerState() {
         l["backgroundRect"] = {g_BackgroundRect.x, g_BackgroundRect.y, g_BackgroundRect.width,
                                g_BackgroundRect.height};
         l["standardX"] = g_StandardX;
-        l["cutIn"] = {{"name", Text(CutInName())}, {"y", g_CutInY}, {"height", g_CutInHeight}};
+        l["cutIn"] = {{"name", RecordText(CutInName())}, {"y", g_CutInY}, {"height", g_CutInHeight}};
         l["dimmed"] = g_BackgroundDimmed;
         nlohmann::ordered_json filters = nlohmann::ordered_json::array();
         for (int i = 0; i < std::clamp<int32_t>(g_FilterCount, 0, kFilterListRoom); ++i) {
             const FilterListEntry& e = g_FilterList[static_cast<size_t>(i)];
             const std::string_view key(
                 e.key, std::min<size_t>(std::clamp<int32_t>(e.keyLength, 0, 8), FieldText(e.key).size()));
-            filters.push_back({Text(key), Text(FieldText(e.name))});
+            filters.push_back({RecordText(key), RecordText(FieldText(e.name))});
         }
         l["filters"] = std::move(filters);
         j["layers"] = std::move(l);

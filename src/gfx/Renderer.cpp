@@ -6,8 +6,8 @@
 
 #include "core/Settings.h"
 #include "core/ShellHooks.h"
-#include "core/ShellState.h"
 #include "core/ShellServices.h"
+#include "core/ShellState.h"
 #include "gfx/Screenshot.h"
 #include "platform/ShiftJis.h"
 #include "platform/StateDump.h"
@@ -38,7 +38,7 @@ const char* PresentationName(platform::Presentation p) {
     return "none";
 }
 
-std::string Hex(uint32_t colour) {
+std::string RendererHex(uint32_t colour) {
     char text[12];
     std::snprintf(text, sizeof text, "%08X", colour);
     return text;
@@ -50,7 +50,7 @@ nlohmann::ordered_json SlotState(const LayerSlot& slot) {
     j["x"] = slot.X();
     j["y"] = slot.Y();
     j["offset"] = {slot.OffsetX(), slot.OffsetY()};
-    j["colour"] = Hex(slot.Colour());
+    j["colour"] = RendererHex(slot.Colour());
     j["texture"] = {slot.TextureWidth(), slot.TextureHeight()};
     return j;
 }

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "core/ShellHooks.h"
-#include "core/ShellState.h"
 #include "core/ShellServices.h"
+#include "core/ShellState.h"
 #include "gfx/BmpImage.h"
 #include "gfx/LittleEndian.h"
 #include "gfx/PictureCompose.h"
@@ -51,7 +51,7 @@ bool IsCharacter(const std::string& tag) {
 }
 
 // The standard positions (1..5) of the three character records, by how many of them are used.
-std::array<int, 3> ScenePositions(const SceneLayout& layout) {
+std::array<int, 3> LayoutPositions(const SceneLayout& layout) {
     const auto& c = layout.characters;
     const int used = IsCharacter(c[0].tag) + IsCharacter(c[1].tag) + IsCharacter(c[2].tag);
     if (used == 2) {
@@ -156,7 +156,7 @@ ComposedScene ComposeScene(Renderer& renderer, SceneLayout& layout) {
         if (p >= 1 && p <= 3) layout.priorityMap[p] = static_cast<uint8_t>(k);
     }
     result.priorityMap = layout.priorityMap;
-    const auto positions = ScenePositions(layout);
+    const auto positions = LayoutPositions(layout);
     for (int k = 0; k < 3; ++k)
         result.sceneX[k] = layout.standardX[positions[k] - 1] + 400;
     if (layout.backgroundTag.empty()) return result;

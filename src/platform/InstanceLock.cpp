@@ -23,7 +23,7 @@ std::string MakeAbsolute(const std::string& folder) {
     return std::string(cwd) + "/" + folder;
 }
 
-std::string Join(const std::string& folder, const std::string& file) {
+std::string JoinLockPath(const std::string& folder, const std::string& file) {
     return folder.empty() || folder.back() == '/' ? folder + file : folder + "/" + file;
 }
 
@@ -84,7 +84,7 @@ std::string InstanceLock::FileName(std::string_view name) {
 }
 
 std::string InstanceLock::PathFor(std::string_view name) {
-    return Join(Folders().front(), FileName(name));
+    return JoinLockPath(Folders().front(), FileName(name));
 }
 
 InstanceLock::Result InstanceLock::TryAcquire(std::string_view name,
@@ -93,7 +93,7 @@ InstanceLock::Result InstanceLock::TryAcquire(std::string_view name,
     Result result;
     const std::string file = FileName(name);
     for (const std::string& folder : folders) {
-        const std::string path = Join(folder, file);
+        const std::string path = JoinLockPath(folder, file);
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) {
             result.why += (result.why.empty() ? "" : "; ") + path + ": " + std::strerror(errno);
@@ -131,7 +131,8 @@ void InstanceLock::Release() {
 bool InstanceLock::IsHeld(std::string_view name, const std::vector<std::string>& folders) {
     const std::string file = FileName(name);
     for (const std::string& folder : folders) {
-        const int fd = ::open(Join(folder, file).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        const int fd =
+            ::open(JoinLockPath(folder, file).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd >= 0) {
             bool held = false;
             if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {

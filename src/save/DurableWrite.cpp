@@ -15,7 +15,7 @@ std::function<ssize_t(int fd, const void* data, size_t count)> g_DurableWriteCal
 
 namespace {
 
-std::string FolderOf(const std::string& hostPath) {
+std::string DurableFolderOf(const std::string& hostPath) {
     const auto slash = hostPath.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : hostPath.substr(0, slash);
@@ -77,7 +77,7 @@ DurableWriteResult ReplaceFileDurably(const std::string& hostPath, std::span<con
     }
     // The rename is durable once the folder is; a folder that cannot be flushed (some file systems
     // refuse fsync on folders) still holds the whole new file under the name.
-    const int dir = ::open(FolderOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(DurableFolderOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

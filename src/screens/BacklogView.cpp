@@ -59,7 +59,7 @@ int RowTop(int row) {
     return kBacklogRowTop + kBacklogRowHeight * row;
 }
 
-void Redraw() {
+void RedrawBacklog() {
     if (g_Renderer) g_Renderer->Redraw();
 }
 
@@ -153,7 +153,7 @@ void BacklogView::ScrollBy(int64_t rows, const char* why) {
                                       {"rows", moved},
                                       {"top", m_scroll.top},
                                       {"slider", m_scroll.SliderValue()}});
-    Redraw();
+    RedrawBacklog();
 }
 
 BacklogOutcome BacklogView::Wheel(int notches) {
@@ -217,7 +217,7 @@ void BacklogView::Move(int x, int y) {
                  "drag");
         return;
     }
-    if (Hover(x, y) >= 0) Redraw();
+    if (Hover(x, y) >= 0) RedrawBacklog();
 }
 
 BacklogOutcome BacklogView::Release(int x, int y) {
@@ -239,7 +239,7 @@ BacklogOutcome BacklogView::Release(int x, int y) {
         else
             m_scroll.DoubleStepDivisor();
         platform::trace::Emit("backlog", {{"what", "step"}, {"wheelRows", m_scroll.WheelRows()}});
-        Redraw();
+        RedrawBacklog();
         return BacklogOutcome::None;
     }
     if (item >= kBacklogFirstRow && item < kBacklogWidgetCount) ReplayRow(item - kBacklogFirstRow);

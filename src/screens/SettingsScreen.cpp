@@ -40,7 +40,7 @@ OptionKey CharacterKey(int character) {
     return static_cast<OptionKey>(static_cast<int>(OptionKey::VOLUMEC01) + std::clamp(character, 0, 4));
 }
 
-bool IsSlider(const SettingsControl& c) {
+bool IsSliderControl(const SettingsControl& c) {
     return c.kind == WidgetKind::Slider16;
 }
 
@@ -120,7 +120,7 @@ SettingsScreen::SettingsScreen(int number)
     m_values.assign(layout.controls.size(), 0);
     for (size_t g = 0; g < layout.controls.size(); ++g) {
         const SettingsControl& c = layout.controls[g];
-        if (IsSlider(c)) SetSliderRange(c.first, c.range);
+        if (IsSliderControl(c)) SetSliderRange(c.first, c.range);
         SetControl(static_cast<int>(g), ControlValueOf(c));
     }
     ShowResolution();
@@ -133,7 +133,7 @@ SettingsScreen::~SettingsScreen() {
     bool previewed = false;
     for (const SettingsControl& c : Layout().controls) {
         const int key = static_cast<int>(c.key);
-        if (!IsSlider(c) || g_OptionValues[key] == m_before[key]) continue;
+        if (!IsSliderControl(c) || g_OptionValues[key] == m_before[key]) continue;
         g_OptionValues[key] = m_before[key];
         previewed = true;
     }
@@ -172,7 +172,7 @@ void SettingsScreen::SetControl(int group, int value) {
     if (group < 0 || static_cast<size_t>(group) >= controls.size()) return;
     const SettingsControl& c = controls[static_cast<size_t>(group)];
     m_values[static_cast<size_t>(group)] = value;
-    if (IsSlider(c))
+    if (IsSliderControl(c))
         SetItemValue(c.first, value);
     else if (c.kind == WidgetKind::Radio)
         SetItemValue(c.first + std::clamp(value, 0, c.count - 1), 1);
@@ -220,7 +220,7 @@ void SettingsScreen::ShowCharacter(int character) {
 
 void SettingsScreen::Preview(int group) {
     const SettingsControl& c = Layout().controls[static_cast<size_t>(group)];
-    if (!IsSlider(c) || c.use != ControlUse::Option) return;
+    if (!IsSliderControl(c) || c.use != ControlUse::Option) return;
     // The volumes and the window's transparency follow the slider at once; the file is written when
     // the screen is applied.
     const bool previewed = c.key == OptionKey::WINDWPNTR || c.key == OptionKey::VOLUMEALL ||
@@ -268,7 +268,7 @@ SettingsAction SettingsScreen::OnClick(int x, int y) {
     if (group < 0) return SettingsAction::None;
     const SettingsControl& c = Layout().controls[static_cast<size_t>(group)];
     const int position = index - c.first;
-    const int value = IsSlider(c) ? GetItemValue(c.first) : position;
+    const int value = IsSliderControl(c) ? GetItemValue(c.first) : position;
     switch (c.use) {
         case ControlUse::Option:
         case ControlUse::FullScreen:

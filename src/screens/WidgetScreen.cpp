@@ -88,7 +88,7 @@ bool Inside(const WidgetRect& r, int width, int height) {
            static_cast<int64_t>(r.y) + r.height <= height;
 }
 
-void Warn(const std::string& what, std::string_view picture) {
+void WarnScreen(const std::string& what, std::string_view picture) {
     platform::trace::Emit("warning",
                           {{"what", what}, {"file", platform::SjisToUtf8(MakePicturePath(picture))}});
 }
@@ -156,7 +156,7 @@ void WidgetScreen::SetBacking(std::string_view picture, int x, int y, int w, int
     m_backing.Clear();
     if (!g_Renderer) return;
     if (!LoadPart(m_backing, picture, m_backingSource)) {
-        Warn("screen backing picture missing or unusable, the screen has none", picture);
+        WarnScreen("screen backing picture missing or unusable, the screen has none", picture);
         return;
     }
     m_backing.SetPosition(x, y);
@@ -213,7 +213,7 @@ void WidgetScreen::LoadFaces() {
     for (const WidgetSource& s : m_sources)
         anyFace = anyFace || !s.normal.Empty() || !s.second.Empty();
     if (!size) {
-        if (anyFace) Warn("widget sheet missing or unusable, the widgets have no faces", m_sheet);
+        if (anyFace) WarnScreen("widget sheet missing or unusable, the widgets have no faces", m_sheet);
         return;
     }
     for (int i = 0; i < Count(); ++i) {
@@ -271,7 +271,7 @@ bool WidgetScreen::AddExtraSprite(std::string_view picture, int x, int y) {
         extra.slot.SetPosition(x, y);
         extra.slot.SetColour(kOpaqueWhite);
     } else if (g_Renderer) {
-        Warn("screen picture missing", picture);
+        WarnScreen("screen picture missing", picture);
     }
     m_extras.push_back(std::move(extra));
     return true;

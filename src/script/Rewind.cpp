@@ -28,13 +28,13 @@
 namespace tsumugi {
 namespace {
 
-constexpr uint16_t kMessageInstruction = 81;
+constexpr uint16_t kRewindMessageInstruction = 81;
 // Page records carry kind 0; only they have the printed-text mark.
-constexpr int8_t kPageStateKind = 0;
+constexpr int8_t kRewindPageStateKind = 0;
 constexpr int32_t kEndlessLoops = 255;
 
 bool IsPageState(const RewindRecord& r) {
-    return r.kind == kPageStateKind && (r.offset != 0 || r.printedText != 0);
+    return r.kind == kRewindPageStateKind && (r.offset != 0 || r.printedText != 0);
 }
 
 int OldestPosition() {
@@ -44,8 +44,8 @@ int OldestPosition() {
 // The record's page may be run again: its offset holds a message instruction inside the image.
 bool PageRecordUsable(const RewindRecord& r, int position) {
     const bool inside = r.offset < g_ScenarioImage.size() && r.offset + 1 < g_ScenarioImage.size();
-    const bool message =
-        inside && (g_ScenarioImage[r.offset] | (g_ScenarioImage[r.offset + 1] << 8)) == kMessageInstruction;
+    const bool message = inside && (g_ScenarioImage[r.offset] | (g_ScenarioImage[r.offset + 1] << 8)) ==
+                                       kRewindMessageInstruction;
     if (message) return true;
     char offset[16];
     std::snprintf(offset, sizeof offset, "0x%08x", r.offset);

@@ -11,7 +11,7 @@
 namespace tsumugi {
 namespace {
 
-std::string Hex(uint64_t value) {
+std::string ClipHex(uint64_t value) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%" PRIx64, value);
     return text;
@@ -55,14 +55,14 @@ std::optional<VoiceClip> VoiceArchive::ClipAt(uint64_t offset, std::string& erro
         return std::nullopt;
     }
     if (offset > m_size || m_size - offset < kClipHeaderBytes) {
-        error = "clip " + Hex(offset) + ": its length word lies outside the archive (" +
+        error = "clip " + ClipHex(offset) + ": its length word lies outside the archive (" +
                 std::to_string(m_size) + " bytes)";
         return std::nullopt;
     }
     uint8_t word[4];
     if (::fseeko(m_file.get(), static_cast<off_t>(offset), SEEK_SET) != 0 ||
         std::fread(word, 1, 4, m_file.get()) != 4) {
-        error = "clip " + Hex(offset) + ": cannot read its length word";
+        error = "clip " + ClipHex(offset) + ": cannot read its length word";
         return std::nullopt;
     }
     VoiceClip clip;
@@ -70,7 +70,7 @@ std::optional<VoiceClip> VoiceArchive::ClipAt(uint64_t offset, std::string& erro
     clip.length = static_cast<uint32_t>(word[0] | (word[1] << 8) | (word[2] << 16)) |
                   (static_cast<uint32_t>(word[3]) << 24);
     if (clip.length > m_size - clip.DataStart()) {
-        error = "clip " + Hex(offset) + ": its length " + std::to_string(clip.length) +
+        error = "clip " + ClipHex(offset) + ": its length " + std::to_string(clip.length) +
                 " runs past the end (" + std::to_string(m_size - clip.DataStart()) + " bytes remain)";
         return std::nullopt;
     }
@@ -81,18 +81,18 @@ bool VoiceArchive::ReadClip(const VoiceClip& clip, std::vector<uint8_t>& out, st
                             uint64_t maxBytes) const {
     out.clear();
     if (!m_file || clip.End() > m_size) {
-        error = "clip " + Hex(clip.offset) + " lies outside the archive";
+        error = "clip " + ClipHex(clip.offset) + " lies outside the archive";
         return false;
     }
     if (clip.length > maxBytes) {
-        error = "clip " + Hex(clip.offset) + " is larger than " + std::to_string(maxBytes) + " bytes";
+        error = "clip " + ClipHex(clip.offset) + " is larger than " + std::to_string(maxBytes) + " bytes";
         return false;
     }
     out.resize(clip.length);
     if (::fseeko(m_file.get(), static_cast<off_t>(clip.DataStart()), SEEK_SET) != 0 ||
         (clip.length > 0 && std::fread(out.data(), 1, out.size(), m_file.get()) != out.size())) {
         out.clear();
-        error = "clip " + Hex(clip.offset) + ": cannot read its bytes";
+        error = "clip " + ClipHex(clip.offset) + ": cannot read its bytes";
         return false;
     }
     return true;
@@ -106,7 +106,7 @@ std::vector<VoiceClip> VoiceArchive::Walk(std::string& error) const {
         const auto clip = ClipAt(offset, error);
         if (!clip) break;
         if (clip->length == 0) {
-            error = "clip " + Hex(offset) + " is empty";
+            error = "clip " + ClipHex(offset) + " is empty";
             break;
         }
         clips.push_back(*clip);

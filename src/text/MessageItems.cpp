@@ -4,27 +4,27 @@
 #include <cctype>
 #include <span>
 
-#include "core/Settings.h"
-#include "platform/Platform.h"
-#include "platform/ShiftJis.h"
-#include "platform/Trace.h"
+#include "core/MessageMode.h"
 #include "core/OperandDecoder.h"
 #include "core/RewindHistory.h"
 #include "core/ScenarioState.h"
 #include "core/ScriptState.h"
+#include "core/Settings.h"
+#include "core/WaitState.h"
+#include "gfx/SceneSnapshot.h"
+#include "platform/Platform.h"
+#include "platform/ShiftJis.h"
+#include "platform/Trace.h"
 #include "sound/SoundSnapshot.h"
 #include "sound/VoiceEntry.h"
 #include "text/BacklogRing.h"
 #include "text/MessageLayout.h"
-#include "core/MessageMode.h"
 #include "text/MessageWaits.h"
 #include "text/MessageWindow.h"
 #include "text/MessageWindowDrawable.h"
 #include "text/PageText.h"
 #include "text/SpeakerName.h"
 #include "text/TextCodes.h"
-#include "core/WaitState.h"
-#include "gfx/SceneSnapshot.h"
 
 namespace tsumugi {
 
@@ -46,7 +46,7 @@ int g_PageLines = 0;
 RewindRecord* g_PageRecord = nullptr;
 uint32_t g_PageRecordOffset = 0;
 
-char KindOf(std::span<const uint8_t> text) {
+char ItemKindOf(std::span<const uint8_t> text) {
     return text.empty() ? '\0' : static_cast<char>(std::toupper(text[0]));
 }
 
@@ -63,7 +63,7 @@ int64_t NumberAfterKind(std::span<const uint8_t> text) {
     return negative ? -value : value;
 }
 
-std::string_view AsText(std::span<const uint8_t> bytes) {
+std::string_view ItemAsText(std::span<const uint8_t> bytes) {
     return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
@@ -131,8 +131,8 @@ void SpeakerItem(std::span<const uint8_t> text) {
 void VoiceItem(const MessageItem& item) {
     g_MessageVoiced = 1;
     StopVoice();
-    PlayVoiceItem(AsText(item.text), item.archive, item.clipOffset, FastForwardHolds());
-    RecordVoice(AsText(item.text), item.archive, item.clipOffset);
+    PlayVoiceItem(ItemAsText(item.text), item.archive, item.clipOffset, FastForwardHolds());
+    RecordVoice(ItemAsText(item.text), item.archive, item.clipOffset);
 }
 
 void WaitItem(std::span<const uint8_t> text) {
@@ -146,7 +146,7 @@ void WaitItem(std::span<const uint8_t> text) {
 
 void TextItem(std::span<const uint8_t> text) {
     if (HidesUnvoicedText()) return;
-    const std::string line = ExpandTextCodes(AsText(text));
+    const std::string line = ExpandTextCodes(ItemAsText(text));
     g_PageCharCount += static_cast<int32_t>(std::min<size_t>(line.size(), INT32_MAX - g_PageCharCount));
     RecordLine();
     PrintLine(line, g_PageLines++);
@@ -254,7 +254,7 @@ bool CheckMessageItems(MessageWalk& walk) {
         const MessageItem& item = *r.item;
         const std::string where =
             "message item " + std::to_string(index) + " at " + std::to_string(item.offset);
-        switch (KindOf(item.text)) {
+        switch (ItemKindOf(item.text)) {
             case 'N': {
                 const int64_t speaker = NumberAfterKind(item.text);
                 if (speaker < 0 || speaker > 255) {
@@ -296,7 +296,7 @@ MessageStep RunMessageItems(MessageWalk& walk) {
         const MessageItem item = *r.item;
         const int index = walk.index++;
         walk.position = static_cast<uint32_t>(item.offset + item.length);
-        switch (KindOf(item.text)) {
+        switch (ItemKindOf(item.text)) {
             case 'N':
                 SpeakerItem(item.text);
                 break;

@@ -37,7 +37,7 @@ void PlaceQuad(Quad& quad, int32_t left, int32_t top, int32_t width, int32_t hei
     quad[3].u = u, quad[3].v = 0;
 }
 
-void Fill(std::optional<Texture>& texture, uint32_t value) {
+void FillWindowRect(std::optional<Texture>& texture, uint32_t value) {
     if (!texture) return;
     for (int y = 0; y < texture->Height(); ++y)
         std::fill_n(texture->MutableRow(y), texture->Width(), value);
@@ -151,14 +151,14 @@ void MessageWindowDrawable::CopyTextImages() {
 }
 
 void MessageWindowDrawable::ClearTextTextures() {
-    Fill(m_textTexture, 0);
-    Fill(m_shadowTexture, 0);
+    FillWindowRect(m_textTexture, 0);
+    FillWindowRect(m_shadowTexture, 0);
 }
 
 void MessageWindowDrawable::ClearPlate() {
     m_plateShown = false;
-    Fill(m_plateTexture, kPlateTextClear);
-    Fill(m_plateShadowTexture, 0);
+    FillWindowRect(m_plateTexture, kPlateTextClear);
+    FillWindowRect(m_plateShadowTexture, 0);
 }
 
 void MessageWindowDrawable::HidePlate() {

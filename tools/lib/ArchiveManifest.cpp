@@ -3,6 +3,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "core/PackedReader.h"
 #include "gfx/IafRecord.h"
 #include "lib/BmpPicture.h"
 #include "lib/HostFile.h"
@@ -12,7 +13,6 @@
 #include "lib/PictureFile.h"
 #include "lib/PngCodec.h"
 #include "platform/ShiftJis.h"
-#include "core/PackedReader.h"
 
 namespace tsumugi::tool {
 namespace {

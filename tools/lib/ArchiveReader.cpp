@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "core/PackedReader.h"
 #include "gfx/BmpImage.h"
 #include "gfx/LittleEndian.h"
 #include "gfx/PictureStore.h"
 #include "lib/ToneTableWriter.h"
-#include "core/PackedReader.h"
 
 namespace tsumugi::tool {
 namespace {

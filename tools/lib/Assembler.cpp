@@ -5,8 +5,8 @@
 #include <map>
 #include <optional>
 
-#include "lib/ConditionSyntax.h"
 #include "core/OpcodeTable.h"
+#include "lib/ConditionSyntax.h"
 
 namespace tsumugi::tool {
 namespace {

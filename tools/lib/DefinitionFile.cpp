@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "lib/HostFile.h"
 #include "core/GameDefinition.h"
 #include "core/PackedReader.h"
+#include "lib/HostFile.h"
 
 namespace tsumugi::tool {
 namespace {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/OperandDecoder.h"
 #include "lib/ConditionSyntax.h"
 #include "lib/SjisLiteral.h"
-#include "core/OperandDecoder.h"
 
 namespace tsumugi::tool {
 namespace {
@@ -25,7 +25,7 @@ struct Piece {
     std::optional<DecodeFailure> failure;  // why a data word is data, when it is worth saying
 };
 
-std::string Hex(uint32_t value) {
+std::string OffsetHex(uint32_t value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%X", value);
     return buf;
@@ -101,7 +101,7 @@ void DisassemblerState::FindLabels() {
 std::string DisassemblerState::Target(uint32_t value) const {
     if (value < m_image.size() && m_isLabel[value]) return LabelName(value);
     if (value >= 0x80000000u) return std::to_string(static_cast<int32_t>(value));  // e.g. the call target -1
-    return Hex(value);
+    return OffsetHex(value);
 }
 
 std::vector<std::string> DisassemblerState::OperandTexts(const DecodedInstruction& instruction) const {
@@ -142,7 +142,7 @@ std::vector<std::string> DisassemblerState::OperandTexts(const DecodedInstructio
                 parts.back() += "(" + std::to_string(op.value);
                 break;
             case OperandKind::VoiceOffset:
-                parts.back() += ", " + Hex(op.value) + ")";
+                parts.back() += ", " + OffsetHex(op.value) + ")";
                 break;
         }
     }

@@ -55,7 +55,7 @@ class GlyphStateGuard {
     std::unique_ptr<GlyphCacheSet> m_cache;
 };
 
-std::string Hex(std::span<const uint8_t> bytes) {
+std::string BytesHex(std::span<const uint8_t> bytes) {
     std::string s;
     char buf[4];
     for (uint8_t b : bytes) {
@@ -102,7 +102,7 @@ bool BuildFontCache(const FontCacheRequest& request, std::string_view utf8Chars,
         const auto sjis = platform::Utf8ToSjisStrict(ch);
         if (!sjis || sjis->empty()) {
             error = "'" + std::string(ch) + "' (bytes " +
-                    Hex({reinterpret_cast<const uint8_t*>(ch.data()), ch.size()}) +
+                    BytesHex({reinterpret_cast<const uint8_t*>(ch.data()), ch.size()}) +
                     ") is no character of code page 932";
             return false;
         }
@@ -178,7 +178,7 @@ std::string DescribeFontCache(std::span<const uint8_t> file, bool glyphs) {
         char ink[40] = "none";
         if (x1 >= 0) std::snprintf(ink, sizeof ink, "(%d,%d)-(%d,%d)", x0, y0, x1, y1);
         std::snprintf(line, sizeof line, "%5d %8d %6d %3d %-5s %s  %s\n", i, e.hits, e.height, e.length,
-                      Hex(std::span<const uint8_t>(e.code.data(), std::max<size_t>(length, 1))).c_str(),
+                      BytesHex(std::span<const uint8_t>(e.code.data(), std::max<size_t>(length, 1))).c_str(),
                       shown.c_str(), ink);
         s += line;
         if (!glyphs) continue;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/GameDefinition.h"
+#include "core/OperandDecoder.h"
 #include "gfx/LayerRecord.h"
 #include "gfx/PictureStore.h"
 #include "lib/ArchiveReader.h"
@@ -20,8 +22,6 @@
 #include "save/ReadFlags.h"
 #include "save/SaveFile.h"
 #include "save/SaveRecordLayout.h"
-#include "core/GameDefinition.h"
-#include "core/OperandDecoder.h"
 #include "script/ScriptMachine.h"
 #include "sound/OggClipDecoder.h"
 #include "sound/ProbeWave.h"
@@ -36,7 +36,7 @@ constexpr uint64_t kMaxScenarioBytes = 256ull << 20;
 // WAV files are read whole to find their format.
 constexpr uint64_t kMaxSoundBytes = 256ull << 20;
 
-std::string Hex(uint64_t v) {
+std::string AuditHex(uint64_t v) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%06llx", static_cast<unsigned long long>(v));
     return text;
@@ -47,7 +47,7 @@ std::string Quoted(std::string_view sjis) {
 }
 
 std::string Where(const DecodedInstruction& ins) {
-    return std::string(ins.info ? ins.info->mnemonic : "?") + " at " + Hex(ins.offset);
+    return std::string(ins.info ? ins.info->mnemonic : "?") + " at " + AuditHex(ins.offset);
 }
 
 // Which string operands (by their order among the instruction's strings) name pictures looked up as
@@ -219,11 +219,11 @@ void Auditor::CheckTargets() {
             // A call to −1 pushes its return position without jumping.
             if (ins.opcode == 42 && op.value == 0xFFFFFFFFu) continue;
             if (op.value >= m_image.size()) {
-                Problem("target", "target " + Hex(op.value) + " of " + Where(ins) +
+                Problem("target", "target " + AuditHex(op.value) + " of " + Where(ins) +
                                       " lies outside the image (" + std::to_string(m_image.size()) +
                                       " bytes)");
             } else if (!m_starts[op.value]) {
-                Problem("target", "target " + Hex(op.value) + " of " + Where(ins) +
+                Problem("target", "target " + AuditHex(op.value) + " of " + Where(ins) +
                                       " does not land on an instruction start");
             }
         }
@@ -349,23 +349,24 @@ void Auditor::CheckPictures() {
             const std::string folder = path.substr(0, path.size() - base.size());
             const CompositeEntry composite = *entry;
             if (!held(folder + composite.base))
-                Problem("picture", Quoted(name) + " (first at " + Hex(offset) + "): its composite base " +
-                                       Quoted(composite.base) + " is not in the folder");
+                Problem("picture", Quoted(name) + " (first at " + AuditHex(offset) +
+                                       "): its composite base " + Quoted(composite.base) +
+                                       " is not in the folder");
             for (int k = 0; k < composite.partCount; ++k) {
                 const std::string& part = composite.parts[static_cast<size_t>(k)];
                 if (!held(folder + part))
-                    Problem("picture", Quoted(name) + " (first at " + Hex(offset) + "): its composite part " +
-                                           Quoted(part) + " is not in the folder");
+                    Problem("picture", Quoted(name) + " (first at " + AuditHex(offset) +
+                                           "): its composite part " + Quoted(part) + " is not in the folder");
             }
         } else if (!held(path)) {
-            Problem("picture", Quoted(name) + " (first at " + Hex(offset) +
+            Problem("picture", Quoted(name) + " (first at " + AuditHex(offset) +
                                    ") is not in the folder: the engine shows its substitute");
         }
     }
     for (const auto& [file, offset] : m_looseFiles) {
         if (!platform::fs::Exists(file))
             Problem("picture",
-                    "the picture file " + Quoted(file) + " (first at " + Hex(offset) + ") is missing");
+                    "the picture file " + Quoted(file) + " (first at " + AuditHex(offset) + ") is missing");
     }
     // What the store says about damaged data is news; that a missing name also lacks its substitute is
     // the missing name again, already reported above.
@@ -380,7 +381,7 @@ void Auditor::CheckPictures() {
 
 void Auditor::CheckSoundFile(const std::string& category, const std::string& file, size_t firstUse,
                              bool ogg) {
-    const std::string use = " (first at " + Hex(firstUse) + ")";
+    const std::string use = " (first at " + AuditHex(firstUse) + ")";
     const auto host = platform::fs::Resolve(file);
     if (!host) {
         Problem(category, Quoted(file) + use + " is missing");
@@ -474,8 +475,8 @@ void Auditor::CheckVoices() {
     std::set<uint32_t> reported;
     for (const auto& [clip, offset] : m_voices) {
         const auto [index, clipOffset] = clip;
-        const std::string use = " (first at " + Hex(offset) + ")";
-        const std::string what = "voice " + std::to_string(index) + ":" + Hex(clipOffset) + use;
+        const std::string use = " (first at " + AuditHex(offset) + ")";
+        const std::string what = "voice " + std::to_string(index) + ":" + AuditHex(clipOffset) + use;
         if (!list) {
             if (reported.insert(0xFFFFFFFFu).second)
                 Problem("voice", "VOICE.LST is missing but the scenario plays voice clips, e.g. " + what);
@@ -626,9 +627,9 @@ AuditReport Auditor::Run() {
     m_report.checked["movies"] = m_movies.size();
     for (const auto& [name, offset] : m_movies) {
         if (name.empty())
-            Problem("movie", "the movie instruction at " + Hex(offset) + " names no file");
+            Problem("movie", "the movie instruction at " + AuditHex(offset) + " names no file");
         else if (!platform::fs::Exists(name))
-            Problem("movie", Quoted(name) + " (first at " + Hex(offset) + ") is missing");
+            Problem("movie", Quoted(name) + " (first at " + AuditHex(offset) + ") is missing");
     }
     m_report.notes.push_back(
         "only literal operands are checked: names the engine formats at run time are not — system voices "

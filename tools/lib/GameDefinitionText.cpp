@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/GameDefinition.h"
 #include "lib/PackedWriter.h"
 #include "platform/ShiftJis.h"
-#include "core/GameDefinition.h"
 
 namespace tsumugi::tool {
 namespace {
 
 constexpr size_t kMaxWarnings = 20;
 
-std::string Hex(uint32_t value, int digits) {
+std::string PaddedHex(uint32_t value, int digits) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
     return buffer;
@@ -51,7 +51,7 @@ Utf8Char DecodeUtf8(std::string_view s) {
 }
 
 std::string DescribeCodePoint(uint32_t cp, std::string_view utf8) {
-    std::string s = "U+" + Hex(cp, 4);
+    std::string s = "U+" + PaddedHex(cp, 4);
     if (cp >= 0x20 && cp != 0x7F) s += " '" + std::string(utf8) + "'";
     return s;
 }
@@ -63,7 +63,7 @@ void ReportLine(std::string_view line, int lineNumber, std::vector<DefinitionSou
         const Utf8Char c = DecodeUtf8(line.substr(pos));
         if (c.length == 0) {
             errors.push_back(
-                {lineNumber, "byte 0x" + Hex(static_cast<uint8_t>(line[pos]), 2) + " is not UTF-8"});
+                {lineNumber, "byte 0x" + PaddedHex(static_cast<uint8_t>(line[pos]), 2) + " is not UTF-8"});
             ++pos;
             continue;
         }
@@ -129,7 +129,7 @@ std::string Quote(std::string_view sjis) {
                 break;
             default:
                 if (c < 0x20 || c == 0x7F) {
-                    out += "\\x" + Hex(c, 2);
+                    out += "\\x" + PaddedHex(c, 2);
                 } else {
                     out += ch;
                 }
@@ -197,7 +197,7 @@ std::string DefinitionTextToSource(std::string_view text, std::vector<std::strin
             "offset " + std::to_string(pos) + " (line " + std::to_string(LineOf(text, pos)) + ")";
         std::string hex;
         for (const char b : bytes)
-            hex += (hex.empty() ? "" : " ") + Hex(static_cast<uint8_t>(b), 2);
+            hex += (hex.empty() ? "" : " ") + PaddedHex(static_cast<uint8_t>(b), 2);
         std::string message;
         if (bytes[0] == '\0') {
             message = where + ": a NUL byte; the engine ignores the text after it";
@@ -209,7 +209,7 @@ std::string DefinitionTextToSource(std::string_view text, std::vector<std::strin
             } else if (*back != bytes) {
                 std::string backHex;
                 for (const char b : *back)
-                    backHex += (backHex.empty() ? "" : " ") + Hex(static_cast<uint8_t>(b), 2);
+                    backHex += (backHex.empty() ? "" : " ") + PaddedHex(static_cast<uint8_t>(b), 2);
                 message = where + ": bytes " + hex + " will be written back as " + backHex;
             }
         }

@@ -1,9 +1,9 @@
 #include "lib/IafWriter.h"
 
+#include "core/PackedReader.h"
 #include "gfx/IafRecord.h"
 #include "gfx/LittleEndian.h"
 #include "gfx/PictureStore.h"
-#include "core/PackedReader.h"
 
 namespace tsumugi::tool {
 

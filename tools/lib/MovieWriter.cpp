@@ -42,8 +42,8 @@ struct Output {
 };
 
 // Sends `frame` (nullptr flushes) and writes every packet that comes out.
-bool Encode(AVCodecContext* codec, AVStream* stream, AVFormatContext* format, AVFrame* frame,
-            std::string& error) {
+bool EncodeFrame(AVCodecContext* codec, AVStream* stream, AVFormatContext* format, AVFrame* frame,
+                 std::string& error) {
     int r = avcodec_send_frame(codec, frame);
     if (r < 0) {
         error = "the encoder refused a frame: " + av::ErrorText(r);
@@ -215,7 +215,7 @@ class SoundFeed {
             m_pending.erase(m_pending.begin(), m_pending.begin() + size * 2);
             m_frame->pts = m_sent;
             m_sent += size;
-            const bool ok = Encode(m_codec, stream, format, m_frame.get(), error);
+            const bool ok = EncodeFrame(m_codec, stream, format, m_frame.get(), error);
             av_frame_unref(m_frame.get());
             if (!ok) return false;
         }
@@ -325,14 +325,14 @@ bool WriteMovie(const std::string& path, const MovieRecipe& recipe, std::string&
         const int srcStride[4] = {recipe.width * 4, 0, 0, 0};
         sws_scale(converter.get(), src, srcStride, 0, recipe.height, frame->data, frame->linesize);
         frame->pts = i;
-        const bool ok = Encode(video.get(), videoStream, format, frame.get(), error);
+        const bool ok = EncodeFrame(video.get(), videoStream, format, frame.get(), error);
         av_frame_unref(frame.get());
         if (!ok) return false;
         if (sound && !feed.EncodeUntil((i + 1) * kSoundRate / recipe.fps, soundStream, format, error))
             return false;
     }
-    if (!Encode(video.get(), videoStream, format, nullptr, error)) return false;
-    if (sound && !Encode(sound.get(), soundStream, format, nullptr, error)) return false;
+    if (!EncodeFrame(video.get(), videoStream, format, nullptr, error)) return false;
+    if (sound && !EncodeFrame(sound.get(), soundStream, format, nullptr, error)) return false;
     r = av_write_trailer(format);
     if (r < 0) {
         error = "the movie cannot be finished: " + av::ErrorText(r);

@@ -22,7 +22,7 @@ struct EncodeState {
     std::vector<uint8_t> row;
 };
 
-bool Encode(png_structp png, png_infop info, const ArgbImage& image, EncodeState& s) {
+bool EncodePng(png_structp png, png_infop info, const ArgbImage& image, EncodeState& s) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, &s.out, AppendToVector, NoFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
@@ -58,7 +58,7 @@ std::vector<uint8_t> EncodePng(const ArgbImage& image) {
         return {};
     }
     EncodeState state;
-    const bool ok = Encode(png, info, image, state);
+    const bool ok = EncodePng(png, info, image, state);
     png_destroy_write_struct(&png, &info);
     if (!ok) return {};
     return std::move(state.out);

@@ -26,7 +26,7 @@ namespace {
 // A true condition skips the jump instruction that follows it: an opcode word and a target.
 constexpr uint32_t kSkippedJumpBytes = 6;
 
-std::string Hex(uint32_t value) {
+std::string ControlHex(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%06x", value);
     return text;
@@ -36,7 +36,7 @@ std::string Hex(uint32_t value) {
 // offset is checked like any jump target.
 bool CheckReplayOffset(const Instruction& ins, uint32_t offset) {
     if (IsImageOffset(offset)) return true;
-    Fault(ins, "the rewind record sends the script to " + Hex(offset) + ", outside the image");
+    Fault(ins, "the rewind record sends the script to " + ControlHex(offset) + ", outside the image");
     return false;
 }
 
@@ -107,7 +107,7 @@ OpcodeResult If(const Instruction& ins) {
         if (!FollowedBySkippableJump(g_Pc)) {
             return Fault(ins,
                          "a true condition skips the 6-byte jump that must follow it, but the bytes at " +
-                             Hex(g_Pc) + " are no jump");
+                             ControlHex(g_Pc) + " are no jump");
         }
         g_Pc += kSkippedJumpBytes;
     }
@@ -142,7 +142,7 @@ OpcodeResult ComputedJump(const Instruction& ins) {
     return OpcodeResult::Continue;
 }
 
-OpcodeResult ClearPending(const Instruction&) {
+OpcodeResult ClearPendingCall(const Instruction&) {
     g_PendingOpcode = 0;
     return OpcodeResult::Continue;
 }
@@ -204,7 +204,7 @@ void RegisterControlOpcodes(OpcodeHandlerTable& table) {
     table.Add(66, If);
     table.Add(161, ComputedJump);
     table.Add(162, ComputedJump);
-    table.Add(72, ClearPending);
+    table.Add(72, ClearPendingCall);
     table.Add(93, StopPoint);
     table.Add(32, Quit);
     table.Add(41, Restart);

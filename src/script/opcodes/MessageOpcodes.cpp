@@ -1,8 +1,8 @@
 // The message instruction (81) and the page end instruction (91): a page of story text printed through
 // the message window, and the wait for the player (or auto mode's wait) at its end.
 #include "core/AppState.h"
-#include "script/OpcodeDispatch.h"
 #include "core/ScenarioState.h"
+#include "script/OpcodeDispatch.h"
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
 #include "text/MessageItems.h"

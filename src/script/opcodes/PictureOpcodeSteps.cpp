@@ -1,5 +1,6 @@
 #include "script/opcodes/PictureOpcodeSteps.h"
 
+#include "core/MessageMode.h"
 #include "core/Settings.h"
 #include "core/ShellHooks.h"
 #include "core/ShellState.h"
@@ -9,7 +10,6 @@
 #include "gfx/PictureStore.h"
 #include "save/SeenPictures.h"
 #include "script/ScriptMachine.h"
-#include "core/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "text/PageText.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "gfx/LayerRecord.h"
 #include "core/LayoutTables.h"
+#include "gfx/LayerRecord.h"
 #include "script/OpcodeDispatch.h"
 #include "script/opcodes/OpcodeFamilies.h"
 #include "script/opcodes/PictureOpcodeSteps.h"

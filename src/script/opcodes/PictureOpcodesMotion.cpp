@@ -2,27 +2,27 @@
 // the background, apply colour filters and play the background animation.
 #include <string>
 
+#include "core/MessageMode.h"
+#include "core/RewindHistory.h"
 #include "core/ShellHooks.h"
 #include "core/ShellState.h"
-#include "gfx/PictureWindow.h"
+#include "core/WaitState.h"
 #include "gfx/CharacterPlacement.h"
 #include "gfx/FilterList.h"
 #include "gfx/LayerLoad.h"
 #include "gfx/LayerOperations.h"
 #include "gfx/LayerRecord.h"
 #include "gfx/PictureEntries.h"
+#include "gfx/PictureWindow.h"
 #include "gfx/Renderer.h"
 #include "gfx/TransitionRun.h"
 #include "gfx/Transitions.h"
 #include "script/OpcodeDispatch.h"
-#include "core/RewindHistory.h"
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
 #include "script/opcodes/PictureOpcodeSteps.h"
-#include "core/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "text/PageText.h"
-#include "core/WaitState.h"
 
 namespace tsumugi {
 namespace {
@@ -94,7 +94,7 @@ OpcodeResult Move(const Instruction& ins) {
 }
 
 // Opcodes 213..218: name and entry position for each character, then duration and arrange.
-OpcodeResult Enter(const Instruction& ins) {
+OpcodeResult EnterCharacter(const Instruction& ins) {
     g_KeepWindow = 1;
     ClearCutInStep();
     const CharacterOperands c = ReadCharacterOperands(ins, 213, false);
@@ -241,7 +241,7 @@ void RegisterMotionOpcodes(OpcodeHandlerTable& table) {
     for (uint16_t opcode = 207; opcode <= 212; ++opcode)
         table.Add(opcode, Move);
     for (uint16_t opcode = 213; opcode <= 218; ++opcode)
-        table.Add(opcode, Enter);
+        table.Add(opcode, EnterCharacter);
     for (uint16_t opcode = 219; opcode <= 224; ++opcode)
         table.Add(opcode, Leave);
     table.Add(16, CutIn);

@@ -1,6 +1,6 @@
 // The scenario's hold on the rewind history: clearing it, and the colours rewound text is shown in.
-#include "script/OpcodeDispatch.h"
 #include "core/RewindHistory.h"
+#include "script/OpcodeDispatch.h"
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
 

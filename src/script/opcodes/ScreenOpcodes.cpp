@@ -107,7 +107,7 @@ OpcodeResult Complete(const Instruction& ins) {
     return OpcodeResult::Continue;
 }
 
-OpcodeResult Choose(const Instruction& ins) {
+OpcodeResult ChooseItem(const Instruction& ins) {
     if (ins.completing) return Complete(ins);
     if (g_RewindPos != -2) {
         if (const RewindRecord* record = ReplayRecord()) {
@@ -242,10 +242,10 @@ void RegisterScreenOpcodes(OpcodeHandlerTable& table) {
     table.Add(70, LoadScreen);
     table.Add(106, FourButtons);
     table.Add(110, Title);
-    table.Add(112, Choose);
-    table.Add(113, Choose);
-    table.Add(205, Choose);
-    table.Add(206, Choose);
+    table.Add(112, ChooseItem);
+    table.Add(113, ChooseItem);
+    table.Add(205, ChooseItem);
+    table.Add(206, ChooseItem);
 }
 
 }  // namespace tsumugi

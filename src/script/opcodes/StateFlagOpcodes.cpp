@@ -3,13 +3,13 @@
 // for a replayed scene.
 #include <algorithm>
 
-#include "core/ShellState.h"
 #include "core/Menu.h"
-#include "script/OpcodeDispatch.h"
 #include "core/ScenarioState.h"
+#include "core/ShellState.h"
+#include "core/WaitState.h"
+#include "script/OpcodeDispatch.h"
 #include "script/opcodes/OpcodeFamilies.h"
 #include "text/PageText.h"
-#include "core/WaitState.h"
 
 namespace tsumugi {
 namespace {

@@ -3,15 +3,15 @@
 // replay restores the variables it needs; plain assignment (157) still runs.
 #include <string>
 
+#include "core/ScenarioState.h"
 #include "core/ShellHooks.h"
-#include "core/ShellState.h"
 #include "core/ShellServices.h"
+#include "core/ShellState.h"
 #include "platform/Trace.h"
 #include "save/FlagStore.h"
 #include "save/GlobalFlags.h"
-#include "script/OpcodeDispatch.h"
 #include "script/BranchRecord.h"
-#include "core/ScenarioState.h"
+#include "script/OpcodeDispatch.h"
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
 
@@ -22,7 +22,7 @@ bool Rewinding() {
     return g_RewindPos != -2;
 }
 
-OpcodeResult Set(const Instruction& ins) {
+OpcodeResult SetVariable(const Instruction& ins) {
     ins.ops.Var(0) = ins.ops.Value(1);
     return OpcodeResult::Continue;
 }
@@ -241,7 +241,7 @@ OpcodeResult PollClick(const Instruction& ins) {
 }  // namespace
 
 void RegisterVariableOpcodes(OpcodeHandlerTable& table) {
-    table.Add(157, Set);
+    table.Add(157, SetVariable);
     table.Add(151, Add);
     table.Add(152, Subtract);
     table.Add(155, Multiply);

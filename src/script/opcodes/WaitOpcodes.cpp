@@ -3,15 +3,15 @@
 // variable).
 #include <cstdint>
 
+#include "core/MessageMode.h"
 #include "core/Settings.h"
 #include "core/ShellHooks.h"
-#include "core/ShellState.h"
 #include "core/ShellServices.h"
+#include "core/ShellState.h"
 #include "platform/Platform.h"
 #include "platform/Trace.h"
 #include "script/OpcodeDispatch.h"
 #include "script/opcodes/OpcodeFamilies.h"
-#include "core/MessageMode.h"
 
 namespace tsumugi {
 

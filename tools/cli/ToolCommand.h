@@ -40,7 +40,6 @@ CLI::Option* AddMethodOption(CLI::App& command, std::string& method, const std::
 
 #define TSUMUGI_TOOL_COMMAND_CONCAT2(a, b) a##b
 #define TSUMUGI_TOOL_COMMAND_CONCAT(a, b) TSUMUGI_TOOL_COMMAND_CONCAT2(a, b)
-#define TSUMUGI_TOOL_COMMAND(...)                                                                    \
-    static const ::tsumugi::tool::CommandRegistration TSUMUGI_TOOL_COMMAND_CONCAT(g_toolCommand_, \
-                                                                                  __LINE__)(       \
-        ::tsumugi::tool::ToolCommand{__VA_ARGS__})
+#define TSUMUGI_TOOL_COMMAND(...)                                                  \
+    static const ::tsumugi::tool::CommandRegistration TSUMUGI_TOOL_COMMAND_CONCAT( \
+        g_toolCommand_, __COUNTER__)(::tsumugi::tool::ToolCommand{__VA_ARGS__})

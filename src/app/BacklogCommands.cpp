@@ -30,8 +30,6 @@ constexpr int kWheelNotch = 120;
 uint8_t g_StateBeforeView = APPSTATE_IDLE;
 WidgetScreen* g_ScreenBeforeView = nullptr;
 Overlay* g_PanelBeforeView = nullptr;
-// Held skip ran when the view opened: closing the view lets the script go on skipping.
-bool g_HeldSkipBeforeView = false;
 
 const char* CommonRefusal() {
     if (CommandBlocked(COMMAND_GROUP_REWIND, g_AppState)) return "refused in this state";
@@ -44,7 +42,6 @@ const char* CommonRefusal() {
 
 void OpenBacklogView() {
     g_StateBeforeView = g_AppState;
-    g_HeldSkipBeforeView = g_HeldSkip != 0;
     g_ScreenBeforeView = OpenScreen();
     g_PanelBeforeView = g_Renderer ? g_Renderer->m_raisedPanel : nullptr;
     if (g_TimerStep == STEP_REDRAW || g_TimerStep == STEP_TITLE_TIMEOUT) SetStepTimer(1, 0, 0);
@@ -104,10 +101,9 @@ void CloseBacklogViewCommand() {
     if (g_AppState == APPSTATE_TITLE_MENU) SetStepTimer(0, STEP_TITLE_TIMEOUT, 100);
     UpdateMenus();
     if (g_Renderer) g_Renderer->Redraw();
-    const bool resume = g_HeldSkipBeforeView && g_HeldSkip != 0;
-    g_HeldSkipBeforeView = false;
-    if (resume && g_AppState == APPSTATE_IDLE && g_ScriptBusy == 0 && g_PendingOpcode != 0) {
-        // The skip key is still held: the message the view was opened over is left as a click would.
+    if (g_HeldSkip != 0 && g_AppState == APPSTATE_IDLE && g_ScriptBusy == 0 && g_PendingOpcode != 0) {
+        // Held skip runs (the skip key went down as the view opened and is still held): the message the
+        // view was opened over is left as a click would, and the skip goes on from there.
         platform::trace::Emit("backlog", {{"what", "resume held skip"}});
         if (g_TimerStep == STEP_REDRAW) SetStepTimer(1, 0, 0);
         g_HeldSkip = 1;

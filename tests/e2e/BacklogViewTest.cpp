@@ -205,15 +205,16 @@ TEST(BacklogView, PageKeysHomeEndAndTheDraggedKnobScrollIt) {
     }
     bool dragged = false;
     for (const auto& e : p.run.Events("backlog"))
-        dragged = dragged || e.value("why", "") == "drag";
+        dragged = dragged || e.value("by", "") == "drag";
     EXPECT_TRUE(dragged) << "the knob's moves are traced as a drag";
 }
 
-// The skip key held over read pages stops at an unread one; the view opened there and closed again
-// lets the skip go on (the script resumes), while without the key the game stays on its page.
+// The skip key pressed as the view opens (its click reaches the view, not the page): closing the view
+// lets the held skip run (the script resumes and skips the read pages up to the unread one), while a
+// view opened without the key leaves the game on its page.
 struct HeldSkipCase {
     const char* name;
-    const char* beforeView;  // at page 1 of the second pass
+    const char* open;  // at page 1 of the second pass (read)
     bool resumes;
     const char* pageAfterClose;
 };
@@ -235,22 +236,21 @@ TEST_P(BacklogViewHeldSkip, ClosingResumesTheScriptOnlyWhileTheSkipRuns) {
         jump        first_pass
         msgno       3
         msg         "N0", "三頁", "M"
-        msgno       4
-        msg         "N0", "四頁", "M"
         stoppoint
     first_pass:
         set         v1, 1
         jump        start
     )",
-         std::string("wait idle\nclick 400 300\nwait idle\nclick 400 300\nwait idle\n") + c.beforeView +
-             "wait idle\nstate before.json\nwheel 1\nwait idle\nstate open.json\nclick 400 300 right\nwait "
-             "idle\nstate closed.json\nkeyup Control\nwait idle\n");
+         std::string("wait idle\nclick 400 300\nwait idle\nclick 400 300\nwait idle\nstate before.json\n") +
+             c.open +
+             "wait idle\nstate open.json\nclick 400 300 right\nwait idle\nstate closed.json\nkeyup Control\n"
+             "wait idle\n");
     ASSERT_EQ(p.run.exitCode, 0) << p.run.failure;
-    EXPECT_EQ(p.State("before.json")["message"]["pageText"][0], "三頁") << "the unread page stops";
+    EXPECT_EQ(p.State("before.json")["message"]["pageText"][0], "一頁");
     EXPECT_EQ(p.State("open.json")["appState"], APPSTATE_BACKLOG);
     const nlohmann::json closed = p.State("closed.json");
     EXPECT_EQ(closed["appState"], APPSTATE_IDLE);
-    EXPECT_EQ(closed["message"]["pageText"][0], c.pageAfterClose);
+    EXPECT_EQ(closed["message"]["pageText"][0], std::string(c.pageAfterClose));
     bool resumed = false;
     for (const auto& e : p.run.Events("backlog"))
         resumed = resumed || e.value("what", "") == "resume held skip";
@@ -258,10 +258,9 @@ TEST_P(BacklogViewHeldSkip, ClosingResumesTheScriptOnlyWhileTheSkipRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BacklogViewHeldSkip,
-                         ::testing::Values(HeldSkipCase{"KeyHeld", "keydown Control\nwait 1\n", true, "四頁"},
-                                           HeldSkipCase{"KeyReleasedBefore",
-                                                        "keydown Control\nwait 1\nwait idle\nkeyup Control\n",
-                                                        false, "三頁"}),
+                         ::testing::Values(HeldSkipCase{"SkipKeyWithTheWheel", "keydown Control\nwheel 1\n",
+                                                        true, "三頁"},
+                                           HeldSkipCase{"WheelAlone", "wheel 1\n", false, "一頁"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BacklogView, AClickOnAVoicedPageReplaysItsVoice) {

@@ -296,7 +296,7 @@ TEST(SettingsScreens, DraggingTheTransparencySliderRemakesTheWindowAtOnce) {
     const SettingsRun r =
         RunSettingsIn(game, game.ReadFile("DTEST"),
                       "state page.json\nkey F2\nwait idle\npress 92 420 left\nmove 150 420\n"
-                      "move 224 420\nwait idle\nstate dragged.json\nrelease 224 420 left\n"
+                      "move 300 420\nwait idle\nstate dragged.json\nrelease 300 420 left\n"
                       "click 400 300 right\nwait idle\nstate closed.json\n");
     ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
     const auto read = [&](const std::string& name) {

@@ -3,23 +3,23 @@
 #include <memory>
 
 #include "core/AppState.h"
-#include "core/MessageMode.h"
-#include "core/ScriptState.h"
 #include "core/Settings.h"
-#include "core/WaitState.h"
 #include "gfx/Renderer.h"
 #include "platform/ShiftJis.h"
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
+#include "core/ScriptState.h"
 #include "text/BacklogRing.h"
 #include "text/ChoiceTexts.h"
 #include "text/GlyphDraw.h"
 #include "text/MessageItems.h"
 #include "text/MessageLayout.h"
+#include "core/MessageMode.h"
 #include "text/MessageWindowDrawable.h"
 #include "text/PageText.h"
 #include "text/SpeakerName.h"
 #include "text/TextCodes.h"
+#include "core/WaitState.h"
 
 namespace tsumugi {
 

@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "core/Menu.h"
 #include "core/MessageMode.h"
+#include "core/ScriptState.h"
 #include "core/Settings.h"
 #include "core/ShellHooks.h"
 #include "core/ShellState.h"
@@ -14,6 +15,7 @@
 #include "screens/ScreenRegistry.h"
 #include "script/CommandAvailability.h"
 #include "script/Rewind.h"
+#include "script/ScriptMachine.h"
 #include "sound/VoiceEntry.h"
 #include "text/ButtonBar.h"
 #include "text/MessageWindow.h"
@@ -99,6 +101,14 @@ void CloseBacklogViewCommand() {
     if (g_AppState == APPSTATE_TITLE_MENU) SetStepTimer(0, STEP_TITLE_TIMEOUT, 100);
     UpdateMenus();
     if (g_Renderer) g_Renderer->Redraw();
+    if (g_HeldSkip != 0 && g_AppState == APPSTATE_IDLE && g_ScriptBusy == 0 && g_PendingOpcode != 0) {
+        // Held skip runs (the skip key went down as the view opened and is still held): the message the
+        // view was opened over is left as a click would, and the skip goes on from there.
+        platform::trace::Emit("backlog", {{"what", "resume held skip"}});
+        if (g_TimerStep == STEP_REDRAW) SetStepTimer(1, 0, 0);
+        g_HeldSkip = 1;
+        RunScript();
+    }
 }
 
 void BacklogViewWheel(int distance) {

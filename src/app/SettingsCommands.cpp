@@ -4,6 +4,7 @@
 #include "app/Input.h"
 #include "app/Shell.h"
 #include "core/AppState.h"
+#include "core/GameDefinition.h"
 #include "core/Menu.h"
 #include "core/ScenarioState.h"
 #include "core/Settings.h"
@@ -11,6 +12,8 @@
 #include "core/ShellState.h"
 #include "gfx/Renderer.h"
 #include "platform/Trace.h"
+#include "save/SaveRecordLayout.h"
+#include "save/SaveStore.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/SettingsScreen.h"
 #include "script/CommandAvailability.h"
@@ -36,6 +39,52 @@ void Open(int number) {
     SetAppState(StateOf(number));
     RaiseSettingsScreen(number);
     UpdateMenus();
+}
+
+const char* SaveFileStateName(SaveFileState state) {
+    switch (state) {
+        case SaveFileState::Missing:
+            return "missing";
+        case SaveFileState::Ready:
+            return "ready";
+        case SaveFileState::Foreign:
+            return "foreign";
+        case SaveFileState::Damaged:
+            return "damaged";
+        case SaveFileState::Unreadable:
+            return "unreadable";
+    }
+    return "unreadable";
+}
+
+// Reads the slot file and the quick-save file afresh (they may have been replaced while the game ran)
+// and brings the load and quick-load commands in line with what they hold; a file that cannot be used
+// is reported, never changed here.
+void RereadSaveIndex() {
+    const SaveFileShape shape =
+        SaveFileShapeOf(g_GameDef.m_saveId, g_GameDef.m_saveIdLength, g_GameDef.m_saveFileSize);
+    const SaveFileRead slots = ReadSaveFile(shape, SaveFileKind::Slots);
+    const SaveFileRead quick = ReadSaveFile(shape, SaveFileKind::QuickSaves);
+    size_t used = 0;
+    for (size_t i = 0; slots.state == SaveFileState::Ready && i < slots.records; ++i) {
+        const auto record = RecordOf(slots, shape, i);
+        const size_t monthEnd = SaveFieldOffset(SaveField::Month) + SaveFieldWidth(SaveField::Month);
+        used += record.size() >= monthEnd && !SaveRecordView(record).IsEmpty() ? 1 : 0;
+    }
+    for (const SaveFileRead* file : {&slots, &quick}) {
+        if (file->state == SaveFileState::Ready || file->state == SaveFileState::Missing) continue;
+        platform::trace::Emit("warning", {{"what", "save file not usable"},
+                                          {"file", file == &slots ? "slots" : "quick saves"},
+                                          {"state", SaveFileStateName(file->state)},
+                                          {"problem", file->problem}});
+    }
+    platform::trace::Emit("widget",
+                          {{"what", "save index re-read"},
+                           {"screen", "settings"},
+                           {"slots", SaveFileStateName(slots.state)},
+                           {"usedSlots", used},
+                           {"quickSaves", SaveFileStateName(quick.state)},
+                           {"quickRecords", quick.state == SaveFileState::Ready ? quick.records : 0}});
 }
 
 void EndProgram() {
@@ -84,8 +133,8 @@ void Close(SettingsAction action) {
             OnCommand(CMD_BACK_TO_MENU);
             break;
         case SettingsAction::RereadIndex:
-            // The save screens read the save file afresh whenever they open: nothing is kept to re-read.
-            platform::trace::Emit("widget", {{"what", "save index re-read"}, {"screen", "settings"}});
+            RereadSaveIndex();
+            UpdateMenus();
             break;
         default:
             break;

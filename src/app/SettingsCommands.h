@@ -3,7 +3,8 @@
 // the script runs or timer work other than the redraw and title timeout runs.  Closing (the right
 // button, the close button, any navigation button) applies the screen, takes it down, puts back the
 // state it was opened from (or completes the scenario's settings instruction), switches the display
-// mode when the window / full-screen choice changed, and then runs what the button asked for.
+// mode when the window / full-screen choice changed, and then runs what the button asked for (the
+// re-read button reads both save files afresh, reports what they hold and refreshes the menus).
 #pragma once
 
 #include <cstdint>

@@ -7,12 +7,13 @@
 namespace tsumugi::platform::vk {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, int>, 22> kNamed = {{
+// The first name of a code is the one ToName gives; the others are accepted as well.
+constexpr std::array<std::pair<std::string_view, int>, 24> kNamed = {{
     {"Backspace", Back}, {"Tab", Tab},         {"Return", Return}, {"Shift", Shift},   {"Ctrl", Control},
     {"Alt", Menu},       {"Pause", Pause},     {"Escape", Escape}, {"Space", Space},   {"PageUp", Prior},
     {"PageDown", Next},  {"End", End},         {"Home", Home},     {"Left", Left},     {"Up", Up},
     {"Right", Right},    {"Down", Down},       {"Insert", Insert}, {"Delete", Delete}, {"Enter", Return},
-    {"Esc", Escape},     {"Control", Control},
+    {"Esc", Escape},     {"Control", Control}, {"PgUp", Prior},    {"PgDn", Next},
 }};
 
 bool EqualNoCase(std::string_view a, std::string_view b) {

@@ -32,7 +32,8 @@ constexpr int LetterA = 0x41;
 constexpr int Numpad0 = 0x60;  // numpad 0..9 are 0x60..0x69
 constexpr int F1 = 0x70;       // F1..F12 are 0x70..0x7B
 
-// Key names used by input scripts ("Return", "Space", "F5", "A", "7", "Numpad3", ...), case-insensitive.
+// Key names used by input scripts ("Return", "Space", "F5", "A", "7", "Numpad3", "PageUp" or "PgUp",
+// "PageDown" or "PgDn", "Home", "End", ...), case-insensitive.
 std::optional<int> FromName(std::string_view name);
 std::string ToName(int code);
 

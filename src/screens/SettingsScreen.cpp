@@ -14,6 +14,8 @@
 #include "screens/ScreenRegistry.h"
 #include "sound/SoundVolumes.h"
 #include "sound/VoiceEntry.h"
+#include "text/MessageWindow.h"
+#include "text/MessageWindowDrawable.h"
 
 namespace tsumugi {
 
@@ -53,6 +55,14 @@ FontState ListFont() {
     font.textColour = 0xFFFFFF;
     font.shadowColour = 0x000000;
     return font;
+}
+
+// The message window's pictures are made again when the transparency they were made with is no longer
+// the option's (a slider moved, or put back when the screen goes without being applied).
+void SettingsReloadWindowPictures() {
+    MessageWindowDrawable* window = MessageWindowObject();
+    if (window && window->HasFrame() && window->FrameTransparency() != Option(OptionKey::WINDWPNTR))
+        window->Reload();
 }
 
 }  // namespace
@@ -137,7 +147,9 @@ SettingsScreen::~SettingsScreen() {
         g_OptionValues[key] = m_before[key];
         previewed = true;
     }
-    if (previewed) ApplyOptionVolumes();
+    if (!previewed) return;
+    ApplyOptionVolumes();
+    SettingsReloadWindowPictures();
 }
 
 const SettingsLayout& SettingsScreen::Layout() const {
@@ -230,6 +242,7 @@ void SettingsScreen::Preview(int group) {
     if (!previewed) return;
     SetOptionValue(c.key, OptionValueOf(c, m_values[static_cast<size_t>(group)]), c.valueIndex);
     ApplyOptionVolumes();
+    if (c.key == OptionKey::WINDWPNTR) SettingsReloadWindowPictures();
 }
 
 void SettingsScreen::PlayVoiceTest(int sample) {
@@ -398,6 +411,7 @@ SettingsApplied SettingsScreen::Apply() {
         ++applied.written;
     }
     ApplyOptionVolumes();
+    SettingsReloadWindowPictures();
     platform::trace::Emit("widget", {{"what", "applied"}, {"screen", Name()}, {"written", applied.written}});
     return applied;
 }

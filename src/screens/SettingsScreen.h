@@ -1,7 +1,8 @@
 // The two settings screens (AppState 22 and 23): screen 1 for display, text, the message window and
 // skipping, screen 2 for sound.  Each is a widget screen built from a static layout (SettingsLayout.h)
 // whose control groups stand for option keys.  The screen keeps the values the player sets; nothing is
-// written while it is open, except that the volumes and the window transparency are previewed.
+// written while it is open, except that the volumes and the window transparency are previewed (the
+// message window's pictures are made again as the transparency slider moves).
 // Apply writes every option whose value differs from the current one with a single-key write, so a
 // screen closed without a change writes nothing.
 //

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "battle/ActionPanel.h"
 #include "core/AppState.h"
 #include "core/MessageMode.h"
 #include "core/RewindHistory.h"
@@ -92,8 +93,16 @@ int PreviousPrintedPage(int from) {
 
 namespace {
 
+// The battle's action panel waits past the newest page, so its first step goes back to that page; at a
+// message or a choice the newest page is the one shown and the first step goes to the page before it.
+bool WaitsAtBattlePanel() {
+    return g_AppState == APPSTATE_BATTLE_PANEL && g_PendingOpcode != 0;
+}
+
 int StepFrom() {
-    return g_RewindPos == -2 ? NewestPageState() : g_RewindPos;
+    if (g_RewindPos != -2) return g_RewindPos;
+    const int newest = NewestPageState();
+    return newest >= 0 && WaitsAtBattlePanel() ? newest + 1 : newest;
 }
 
 }  // namespace
@@ -101,7 +110,8 @@ int StepFrom() {
 const char* RewindRefusal() {
     const bool atMessage = g_AppState == APPSTATE_IDLE && g_PendingOpcode != 0;
     const bool atChoice = g_AppState == APPSTATE_CHOICE || g_AppState == APPSTATE_CHOICE_KEYS;
-    if (!atMessage && !atChoice) return "the script does not wait at a message or a choice";
+    if (!atMessage && !atChoice && !WaitsAtBattlePanel())
+        return "the script does not wait at a message, a choice or the battle panel";
     if (g_ScriptBusy != 0) return "the script runs";
     if (OpenScreenBusy()) return "a screen is busy";
     if (g_MessageMode != 0) return "a mode runs";
@@ -127,6 +137,12 @@ bool RewindStep() {
         TakeDownChoicePanel();
         ClearChoiceTexts();
         PopCursor();
+    }
+    if (g_AppState == APPSTATE_BATTLE_PANEL) {
+        // The panel's instruction is left without an action: the page runs again before it.
+        TakeDownActionPanel();
+        PopCursor();
+        g_ScreenResult = 0;
     }
     g_PendingOpcode = 0;
     g_StopPosition = 0;

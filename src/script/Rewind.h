@@ -1,5 +1,6 @@
 // Rewinding the game over its recorded pages (the rewind command with BACKLOGTYPE 0).  Each step goes
-// back to the nearest earlier page that printed text: the choice panel comes down if one is up, the
+// back to the nearest earlier page that printed text: the choice panel or the battle's action panel comes
+// down if one is up (from the action panel the first step goes back to the newest page itself), the
 // page's scene, music, speaker and variables come back from its record, and the script runs that
 // message instruction again with g_RewindPos set, so that its text shows in the RCOLOR pair and nothing
 // is recorded.  From there the story runs forward on the recorded outcomes of the branches (conditions,
@@ -17,7 +18,7 @@ int NewestPageState();
 // The position of the nearest page record before `from` whose page printed text, -1 when none.
 int PreviousPrintedPage(int from);
 // Why a rewind step cannot be taken now (nullptr when it can): the script must wait at a message or a
-// choice, no mode may run, and there must be an earlier page.
+// choice or the battle's action panel, no mode may run, and there must be an earlier page.
 const char* RewindRefusal();
 // Takes one step back and runs the earlier page; false (a `warning` traced, nothing changed) when the
 // page's record is refused.  Call only when RewindRefusal() is nullptr.

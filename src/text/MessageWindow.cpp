@@ -68,6 +68,7 @@ void RegisterMessageState() {
         j["pendingItems"] = {g_PendingItemCount, g_PendingItemIndex};
         j["font"] = {g_MessageFont.kind, g_MessageFont.height, g_MessageFont.weight};
         j["plateShown"] = g_Drawable && g_Drawable->PlateShown();
+        j["frameTransparency"] = g_Drawable ? g_Drawable->FrameTransparency() : -1;
     });
 }
 

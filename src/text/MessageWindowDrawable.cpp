@@ -91,7 +91,8 @@ void MessageWindowDrawable::LoadWindowFrame(std::string_view name, std::span<con
 
 void MessageWindowDrawable::CreateResources(std::span<const uint8_t> data) {
     // 1. The frame, its alpha from the mask with the window-transparency rule.
-    m_frameTexture = TextureFromPicture(data, true, WindowAlphaRule{true, Option(OptionKey::WINDWPNTR)});
+    m_frameTransparency = Option(OptionKey::WINDWPNTR);
+    m_frameTexture = TextureFromPicture(data, true, WindowAlphaRule{true, m_frameTransparency});
     m_textureWidth = m_frameTexture ? m_frameTexture->Width() : 0;
     m_textureHeight = m_frameTexture ? m_frameTexture->Height() : 0;
     m_pictureWidth = m_frameTexture ? m_frameTexture->PictureWidth() : 0;

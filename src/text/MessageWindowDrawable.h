@@ -69,6 +69,8 @@ class MessageWindowDrawable final : public MessageWindowOverlay {
     int32_t Y() const { return m_y; }
     const std::string& FrameName() const { return m_name; }
     bool HasFrame() const { return m_frameTexture.has_value(); }
+    // The window transparency (WINDWPNTR) the frame texture was made with, -1 without a frame.
+    int32_t FrameTransparency() const { return m_frameTexture ? m_frameTransparency : -1; }
     bool Visible() const override { return m_visible; }
     void SetVisible(bool visible) override { m_visible = visible; }
     void CloseWindow() override;
@@ -158,6 +160,7 @@ class MessageWindowDrawable final : public MessageWindowOverlay {
     int32_t m_plateHeight = 0;
 
     std::optional<Texture> m_frameTexture;
+    int32_t m_frameTransparency = 0;
     std::optional<Texture> m_textTexture;
     std::optional<Texture> m_shadowTexture;
     std::optional<Texture> m_plateTexture;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -161,6 +162,105 @@ INSTANTIATE_TEST_SUITE_P(Table, BacklogViewCloses,
                                            CloseCase{"RightButton", "click 400 300 right\n"},
                                            CloseCase{"MiddleButton", "click 400 300 middle\n"},
                                            CloseCase{"CloseControl", "click 778 20\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Steps of one run over 50 pages (43 scroll positions, top 0..42): each input, then the first row it
+// must leave the view at.
+struct ScrollStep {
+    const char* name;
+    const char* input;
+    int top;
+};
+
+TEST(BacklogView, PageKeysHomeEndAndTheDraggedKnobScrollIt) {
+    // The knob is 24 pixels on a 500-pixel track from y 50; with top t of 42 its top is at
+    // 50 + t × 476 / 42, and a knob dragged to y is centred there: top = (y − 12 − 50) × 42 / 475, rounded.
+    const ScrollStep steps[] = {
+        {"OpensOnTheNewestPage", "", 42},
+        {"PageUpGoesBackEightRows", "key PageUp\n", 34},
+        {"PgUpIsTheSameKey", "key PgUp\n", 26},
+        {"PageDownGoesForwardEightRows", "key PageDown\n", 34},
+        {"PageDownStopsAtTheNewestPage", "key PageDown\nkey PgDn\n", 42},
+        {"HomeGoesToTheOldestPage", "key Home\n", 0},
+        {"PageUpStopsAtTheOldestPage", "key PageUp\n", 0},
+        {"EndGoesToTheNewestPage", "key End\n", 42},
+        {"KnobDraggedToTheTop", "press 780 530 left\nmove 780 62\n", 0},
+        {"KnobDraggedToTheMiddle", "move 780 300\n", 21},
+        {"ReleaseEndsTheDrag", "release 780 300 left\nmove 780 500\n", 21},
+        {"AClickOnTheTrackBelowTheKnobIsAPage", "click 780 500\n", 29},
+    };
+    std::string input = ClickThrough(50) + "key Up\nwait idle\n";
+    for (size_t i = 0; i < std::size(steps); ++i)
+        input += std::string(steps[i].input) + "wait idle\nstate step" + std::to_string(i) + ".json\n";
+    Played p;
+    Play(p, ManyPages(50), input);
+    ASSERT_EQ(p.run.exitCode, 0) << p.run.failure;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].name);
+        const nlohmann::json state = p.State("step" + std::to_string(i) + ".json");
+        ASSERT_TRUE(state["backlog"].is_object()) << steps[i].name << ": the view is open";
+        EXPECT_EQ(state["backlog"]["top"], steps[i].top) << steps[i].name;
+        EXPECT_EQ(state["backlog"]["rows"][0]["lines"][0], "第" + std::to_string(steps[i].top + 1) + "頁")
+            << steps[i].name << ": the first row shows its page";
+    }
+    bool dragged = false;
+    for (const auto& e : p.run.Events("backlog"))
+        dragged = dragged || e.value("by", "") == "drag";
+    EXPECT_TRUE(dragged) << "the knob's moves are traced as a drag";
+}
+
+// The skip key pressed as the view opens (its click reaches the view, not the page): closing the view
+// lets the held skip run (the script resumes and skips the read pages up to the unread one), while a
+// view opened without the key leaves the game on its page.
+struct HeldSkipCase {
+    const char* name;
+    const char* open;  // at page 1 of the second pass (read)
+    bool resumes;
+    const char* pageAfterClose;
+};
+
+class BacklogViewHeldSkip : public ::testing::TestWithParam<HeldSkipCase> {};
+
+TEST_P(BacklogViewHeldSkip, ClosingResumesTheScriptOnlyWhileTheSkipRuns) {
+    const HeldSkipCase& c = GetParam();
+    Played p;
+    Play(p, R"(
+        backlog     1
+        font        0, 24, 400
+    start:
+        msgno       1
+        msg         "N0", "一頁", "M"
+        msgno       2
+        msg         "N0", "二頁", "M"
+        if          v1 == 1
+        jump        first_pass
+        msgno       3
+        msg         "N0", "三頁", "M"
+        stoppoint
+    first_pass:
+        set         v1, 1
+        jump        start
+    )",
+         std::string("wait idle\nclick 400 300\nwait idle\nclick 400 300\nwait idle\nstate before.json\n") +
+             c.open +
+             "wait idle\nstate open.json\nclick 400 300 right\nwait idle\nstate closed.json\nkeyup Control\n"
+             "wait idle\n");
+    ASSERT_EQ(p.run.exitCode, 0) << p.run.failure;
+    EXPECT_EQ(p.State("before.json")["message"]["pageText"][0], "一頁");
+    EXPECT_EQ(p.State("open.json")["appState"], APPSTATE_BACKLOG);
+    const nlohmann::json closed = p.State("closed.json");
+    EXPECT_EQ(closed["appState"], APPSTATE_IDLE);
+    EXPECT_EQ(closed["message"]["pageText"][0], std::string(c.pageAfterClose));
+    bool resumed = false;
+    for (const auto& e : p.run.Events("backlog"))
+        resumed = resumed || e.value("what", "") == "resume held skip";
+    EXPECT_EQ(resumed, c.resumes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BacklogViewHeldSkip,
+                         ::testing::Values(HeldSkipCase{"SkipKeyWithTheWheel", "keydown Control\nwheel 1\n",
+                                                        true, "三頁"},
+                                           HeldSkipCase{"WheelAlone", "wheel 1\n", false, "一頁"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BacklogView, AClickOnAVoicedPageReplaysItsVoice) {

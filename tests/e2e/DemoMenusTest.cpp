@@ -33,12 +33,19 @@ TEST(DemoMenus, BothSettingsScreensChangeTheSettingsFile) {
     EXPECT_NE(settings.find("\r\nSPEED=0\r\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("\r\nVOLUMEMUS=-3000\r\n"), std::string::npos) << settings;
     EXPECT_EQ(ReadJson(game, "demo-settings1.json")["screen"]["name"], "settings1");
+    // While the transparency slider (group 6, WINDWPNTR = 255 − slider) is dragged the message window
+    // behind the screen is already made with the new value.
+    const auto drag = ReadJson(game, "demo-settings1-drag.json");
+    const int slider = drag["screen"]["groups"][6].get<int>();
+    EXPECT_EQ(drag["message"]["frameTransparency"], 255 - slider);
+    EXPECT_NE(ReadJson(game, "demo-settings1.json")["message"]["frameTransparency"], 255 - slider);
+    EXPECT_NE(settings.find("\r\nWINDWPNTR=" + std::to_string(255 - slider) + "\r\n"), std::string::npos);
     EXPECT_EQ(ReadJson(game, "demo-settings2.json")["screen"]["name"], "settings2");
     std::vector<std::string> keys;
     for (const auto& e : run.Events("option"))
         keys.push_back(e["key"].get<std::string>());
-    // The start-up's own write of the window choice comes first; then one key from each screen.
-    EXPECT_EQ(keys, (std::vector<std::string>{"FULLSCREEN", "SPEED", "VOLUMEMUS"}));
+    // The start-up's own write of the window choice comes first; then the keys of each screen.
+    EXPECT_EQ(keys, (std::vector<std::string>{"FULLSCREEN", "SPEED", "WINDWPNTR", "VOLUMEMUS"}));
 }
 
 TEST(DemoMenus, AfterTheEndingTheTitleOpensTheExtrasAndTheirGalleries) {

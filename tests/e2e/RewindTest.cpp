@@ -9,6 +9,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "core/AppState.h"
 #include "core/Settings.h"
@@ -178,6 +179,36 @@ TEST(Rewind, ARewoundPageIsPrintedInTheRewindColours) {
     ASSERT_EQ(rewound.run.exitCode, 0) << rewound.run.failure;
     ASSERT_FALSE(plain.File("c.png").empty());
     EXPECT_FALSE(plain.File("c.png") == rewound.File("c.png"));
+}
+
+// The battle's action panel waits after the newest page: the rewind takes the panel down and shows that
+// page again; going forward raises the panel once more.
+TEST(Rewind, FromTheBattlePanelGoesBackToTheNewestPage) {
+    Played p;
+    Play(p, R"(
+        backlog     1
+        font        0, 24, 400
+        msg         "N0", "一頁目", "M"
+        msg         "N1", "二頁目", "M"
+        battlepanel
+        msg         "N0", "三頁目", "M"
+        stoppoint
+    )",
+         "wait idle\nclick 400 300\nwait idle\nclick 400 300\nwait idle\nstate panel.json\nmenu 32928\nwait "
+         "idle\nstate rewound.json\nclick 400 300\nwait idle\nstate again.json\n");
+    ASSERT_EQ(p.run.exitCode, 0) << p.run.failure;
+    const nlohmann::json panel = p.State("panel.json");
+    ASSERT_EQ(panel["appState"], APPSTATE_BATTLE_PANEL);
+    const nlohmann::json rewound = p.State("rewound.json");
+    EXPECT_EQ(rewound["appState"], APPSTATE_IDLE);
+    EXPECT_TRUE(rewound["screen"].is_null()) << "the panel is taken down";
+    EXPECT_EQ(rewound["message"]["pageText"][0], "二頁目");
+    std::vector<nlohmann::json> starts;
+    for (const auto& e : p.run.Events("rewind"))
+        if (e.value("what", "") == "start") starts.push_back(e);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0]["to"], starts[0]["from"].get<int>() - 1) << "one step: the newest page itself";
+    EXPECT_EQ(p.State("again.json")["appState"], APPSTATE_BATTLE_PANEL) << "forward again reaches the panel";
 }
 
 TEST(Rewind, OnTheFirstPageThereIsNothingToGoBackTo) {

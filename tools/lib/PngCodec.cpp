@@ -22,9 +22,14 @@ struct EncodeState {
     std::vector<uint8_t> row;
 };
 
-bool EncodePng(png_structp png, png_infop info, const ArgbImage& image, EncodeState& s) {
+bool EncodePng(png_structp png, png_infop info, const ArgbImage& image, PngEffort effort, EncodeState& s) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, &s.out, AppendToVector, NoFlush);
+    if (effort == PngEffort::Fast) {
+        // Most of the time of a large flat picture goes into deflate and the row filters.
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -46,7 +51,7 @@ bool EncodePng(png_structp png, png_infop info, const ArgbImage& image, EncodeSt
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const ArgbImage& image) {
+std::vector<uint8_t> EncodePng(const ArgbImage& image, PngEffort effort) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
         return {};
@@ -58,7 +63,7 @@ std::vector<uint8_t> EncodePng(const ArgbImage& image) {
         return {};
     }
     EncodeState state;
-    const bool ok = EncodePng(png, info, image, state);
+    const bool ok = EncodePng(png, info, image, effort, state);
     png_destroy_write_struct(&png, &info);
     if (!ok) return {};
     return std::move(state.out);

@@ -3,6 +3,7 @@
 // 15 opens settings screen 1 and waits until the player closes it.  141 fills the voice-test table of
 // settings screen 2.
 //
+// 103 (and 104) first drop a wait code 3 the message window still holds.
 // 103 raises the extras menu over a black, forgotten scene (the music stops, BGM is held on meanwhile)
 // and completes with the chosen cell's number + 1.  104 raises the picture gallery on the page its
 // variable holds; a thumbnail chosen (1..20) shows the first seen picture of the thumbnail's group as
@@ -18,6 +19,7 @@
 #include "core/ScriptState.h"
 #include "core/Settings.h"
 #include "core/ShellState.h"
+#include "core/WaitState.h"
 #include "gfx/LayerRecord.h"
 #include "gfx/PictureEntries.h"
 #include "platform/Trace.h"
@@ -47,6 +49,14 @@ int32_t g_KeptBgm = 1;
 int g_GalleryGroup = -1;
 // The name of the picture the gallery shows ("" none).
 std::string g_GalleryPictureName;
+
+// The message window's wait code 3, left pending by the scene before the extras, is dropped so that it
+// cannot end a later wait of that code at once.
+constexpr int32_t kExtrasPendingWindowWait = 3;
+
+void ExtrasClearPendingWindowWait() {
+    if (g_WaitState == kExtrasPendingWindowWait) g_WaitState = 0;
+}
 
 // "BLACK" over the game area and a scene with no background picture and no characters.
 void BlackForgottenScene() {
@@ -108,6 +118,7 @@ OpcodeResult Extras(const Instruction& ins) {
         return OpcodeResult::Continue;
     }
     EndFastForward();
+    ExtrasClearPendingWindowWait();
     g_InExtras = 1;
     BlackForgottenScene();
     StopMusic();
@@ -143,6 +154,7 @@ OpcodeResult PictureGallery(const Instruction& ins) {
         return OpcodeResult::Continue;
     }
     EndFastForward();
+    ExtrasClearPendingWindowWait();
     g_InExtras = 1;
     g_ExtrasMode = 2;
     BlackForgottenScene();

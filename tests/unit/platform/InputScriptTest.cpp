@@ -152,15 +152,22 @@ TEST(InputScript, RefusesNumbersOutsideTheirRange) {
 }
 
 TEST(KeyNames, RoundTrip) {
-    for (int code :
-         {vk::Return, vk::Space, vk::Escape, vk::Back, vk::Left, vk::Up, vk::Right, vk::Down, vk::Control,
-          vk::Menu, vk::Shift, vk::F1, vk::F1 + 11, vk::Numpad0 + 3, int{'A'}, int{'7'}}) {
+    for (int code : {vk::Return, vk::Space,   vk::Escape,  vk::Back,        vk::Left,  vk::Up,   vk::Right,
+                     vk::Down,   vk::Control, vk::Menu,    vk::Shift,       vk::Prior, vk::Next, vk::Home,
+                     vk::End,    vk::F1,      vk::F1 + 11, vk::Numpad0 + 3, int{'A'},  int{'7'}}) {
         SCOPED_TRACE(code);
         auto back = vk::FromName(vk::ToName(code));
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(*back, code);
     }
     EXPECT_EQ(vk::FromName("enter"), vk::Return);
+    // The page and line-end keys by the names an input script uses (the backlog view scrolls by them).
+    const std::pair<const char*, int> pageKeys[] = {{"PageUp", 0x21}, {"pgup", 0x21}, {"PageDown", 0x22},
+                                                    {"PGDN", 0x22},   {"Home", 0x24}, {"end", 0x23}};
+    for (const auto& [name, code] : pageKeys)
+        EXPECT_EQ(vk::FromName(name), code) << name;
+    EXPECT_EQ(vk::ToName(vk::Prior), "PageUp");
+    EXPECT_EQ(vk::ToName(vk::Next), "PageDown");
     EXPECT_FALSE(vk::FromName("F13").has_value());
     EXPECT_FALSE(vk::FromName("").has_value());
 }

@@ -61,12 +61,15 @@ PictureFileOpener Files(std::vector<std::pair<std::string, Bytes>> files) {
 
 TEST(PictureWriters, PngEncodeAndDecodeAreExactInEveryChannel) {
     const ArgbImage image = Sample(37, 23, 4);
-    const Bytes png = EncodePng(image);
-    std::string error;
-    const auto back = ReadPng(png, error);
-    ASSERT_TRUE(back) << error;
-    EXPECT_EQ(*back, image);
-    EXPECT_FALSE(DecodePng(png, 36));  // wider than the limit
+    for (const PngEffort effort : {PngEffort::Small, PngEffort::Fast}) {
+        SCOPED_TRACE(effort == PngEffort::Small ? "small" : "fast");
+        const Bytes png = EncodePng(image, effort);
+        std::string error;
+        const auto back = ReadPng(png, error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(*back, image);
+        EXPECT_FALSE(DecodePng(png, 36));  // wider than the limit
+    }
 }
 
 TEST(PictureWriters, BmpPicturesRoundTripWithAndWithoutMask) {

@@ -158,6 +158,14 @@ class WidgetScreen : public Overlay {
     // A slider's value for a pointer at x (the knob's centre follows the pointer along the track).
     static int SliderValueAt(const WidgetItem& item, int x);
 
+    // A colour every face and label is modulated with (opaque white: as the sheet draws them); the
+    // menus' fade-in steps through its colours.
+    void SetFaceColour(uint32_t colour) { m_faceColour = colour; }
+    uint32_t FaceColour() const { return m_faceColour; }
+    // Cleared when the screen is destroyed: a wait that pumps messages learns through it that the
+    // screen is gone.
+    std::weak_ptr<bool> AliveToken() const { return m_alive; }
+
     int Count() const { return static_cast<int>(m_items.size()); }
     const WidgetItem& Item(int index) const { return m_items[static_cast<size_t>(index)]; }
     int HoverIndex() const { return m_hover; }
@@ -206,6 +214,7 @@ class WidgetScreen : public Overlay {
     int m_pressed = -1;
     bool m_busy = false;
     bool m_shown = true;
+    uint32_t m_faceColour = 0xFFFFFFFFu;
     WidgetRect m_backingRect;
     WidgetRect m_backingSource;
     std::string m_backingName;

@@ -27,6 +27,7 @@ void RunFaceFadeIn(WidgetScreen& screen) {
         return !token || !*token;
     };
     g_WaitState = g_WindowActive != 0 ? 11 : 12;
+    screen.SetFadingIn(true);
     const uint32_t stepMs = FaceFadeStepMs(Option(OptionKey::OVERLAP));
     int shown = 0;
     for (int step = 0; step < kFaceFadeSteps && g_WaitState != 12 && stepMs > 0; ++step) {
@@ -42,6 +43,7 @@ void RunFaceFadeIn(WidgetScreen& screen) {
         }
         if (cut) g_WaitState = 12;
     }
+    screen.SetFadingIn(false);
     screen.SetFaceColour(kFaceFadeColours.back());
     g_Renderer->Redraw();
     g_WaitState = 0;

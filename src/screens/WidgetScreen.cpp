@@ -521,7 +521,7 @@ void WidgetScreen::DrawItem(int index, const FrameSurface& target) {
     const WidgetState state = StateOf(index);
     // Every colour below is taken through the screen's face colour (a fade-in in progress).
     const uint32_t tint = m_faceColour;
-    const auto tinted = [tint](uint32_t colour) { return Modulate(colour, tint); };
+    const auto tinted = [tint](uint32_t colour) { return blend::Modulate(colour, tint); };
     if (IsSlider(item.kind)) {
         if (item.faces[0].Colour() != 0) item.faces[0].Draw(target, tinted(item.faces[0].Colour()));
         LayerSlot& knob = item.faces[1];

@@ -136,8 +136,10 @@ class WidgetScreen : public Overlay {
     // item left and then into the item entered, in four steps of OVERLAP × 10 / 100 ms each (3/4 of
     // the highlighted face at most); the item under the pointer once the fades are over is returned.
     int Hover(int x, int y);
-    // True while a fade of Hover runs (its message pumping may bring other input meanwhile).
-    bool Busy() const { return m_busy; }
+    // True while a fade of Hover runs or the screen's faces fade in (their message pumping may bring
+    // other input meanwhile; the engine is not yet waiting for the player).
+    bool Busy() const { return m_busy || m_fadingIn; }
+    void SetFadingIn(bool fading) { m_fadingIn = fading; }
     // The left button went down: a slider takes the pointer's value and is captured for dragging; a
     // button under the point shows pressed.  The index, or -1.
     int Press(int x, int y);
@@ -213,6 +215,7 @@ class WidgetScreen : public Overlay {
     int m_captured = -1;
     int m_pressed = -1;
     bool m_busy = false;
+    bool m_fadingIn = false;
     bool m_shown = true;
     uint32_t m_faceColour = 0xFFFFFFFFu;
     WidgetRect m_backingRect;

@@ -111,11 +111,11 @@ TEST(BarButtons, PointerAndButtonShowOnTheFacesAndTheReleaseRunsTheButton) {
     // normal face at half brightness.
     EXPECT_EQ(PixelAt(*plainFrame, CentreX(4), kCentreY), BarNormalFace(3));
     EXPECT_EQ(PixelAt(*plainFrame, CentreX(6), kCentreY), BarNormalFace(5));
-    EXPECT_EQ(PixelAt(*plainFrame, CentreX(1), kCentreY), Modulate(BarNormalFace(0), 0xFF808080u));
-    EXPECT_EQ(PixelAt(*plainFrame, CentreX(7), kCentreY), Modulate(BarNormalFace(6), 0xFF808080u));
+    EXPECT_EQ(PixelAt(*plainFrame, CentreX(1), kCentreY), blend::Modulate(BarNormalFace(0), 0xFF808080u));
+    EXPECT_EQ(PixelAt(*plainFrame, CentreX(7), kCentreY), blend::Modulate(BarNormalFace(6), 0xFF808080u));
     // Under the pointer: the second face with alpha 191 over the normal one.
     EXPECT_EQ(PixelAt(*hoverFrame, CentreX(4), kCentreY),
-              Over(Modulate(BarSecondFace(3), 0xBFFFFFFFu), BarNormalFace(3)));
+              blend::Over(blend::Modulate(BarSecondFace(3), 0xBFFFFFFFu), BarNormalFace(3)));
     EXPECT_EQ(PixelAt(*hoverFrame, CentreX(5), kCentreY), BarNormalFace(4)) << "only the button under it";
     // Held down: the second face whole.
     EXPECT_EQ(PixelAt(*pressedFrame, CentreX(4), kCentreY), BarSecondFace(3));

@@ -55,6 +55,25 @@ struct FadeRun {
     }
 };
 
+// The extras menu of a game whose definition names two extras items; cell 1 at (100, 100), 200 × 50,
+// its normal face one colour of "MENUEXB" over the backing "MENUEX00" (support/MenuPictures.cpp).
+constexpr uint32_t kExtrasBacking = MakeArgb(255, 70, 30, 50);
+constexpr uint32_t kExtrasFace = MakeArgb(255, 60, 60, 120);
+
+std::unique_ptr<FadeRun> RunExtras(const std::string& input) {
+    auto r = std::make_unique<FadeRun>();
+    r->game.Setting(OptionKey::OVERLAP, 100);
+    r->game.Definition(r->game.StandardDefinition() + "//OmakeMenuStr,絵,思い出,//END,");
+    r->game.Scenario(
+        AssembleScenario("extrasgrid 100, 100, 200, 50, 250, 80, 0, 0\nextras v43\nstoppoint\n"));
+    r->game.Write();
+    WriteMenuPictures(r->game.Path());
+    RunOptions options;
+    options.inputScript = input;
+    r->run = RunHeadless(r->game.Path(), options);
+    return r;
+}
+
 std::unique_ptr<FadeRun> RunTitle(long overlap, const std::string& input) {
     auto r = std::make_unique<FadeRun>();
     r->game.Setting(OptionKey::OVERLAP, overlap);
@@ -108,13 +127,36 @@ TEST(MenuFadeIn, EachStepOfTheTitleMenuShowsItsColourForSixtyMilliseconds) {
         const auto frame = r->Frame("step" + std::to_string(k) + ".png");
         ASSERT_TRUE(frame) << k;
         const uint32_t colour = kFaceFadeColours[static_cast<size_t>(k)];
-        EXPECT_EQ(PixelAt(*frame, kFaceX, kFaceY), Over(Modulate(kFirstFace, colour), kTitleBacking))
+        EXPECT_EQ(PixelAt(*frame, kFaceX, kFaceY), blend::Over(blend::Modulate(kFirstFace, colour), kTitleBacking))
             << "step " << k;
         EXPECT_EQ(PixelAt(*frame, 100, 100), kTitleBacking) << "the backing is not faded";
     }
     const auto done = r->Frame("done.png");
     ASSERT_TRUE(done);
     EXPECT_EQ(PixelAt(*done, kFaceX, kFaceY), kFirstFace);
+}
+
+TEST(MenuFadeIn, TheExtrasCellsFadeInTheSameSteps) {
+    const auto first = RunExtras("wait idle\n");
+    ASSERT_EQ(first->run.exitCode, 0) << first->run.failure;
+    const long opened = first->OpenedAt("extras");
+    ASSERT_GE(opened, 0);
+    const nlohmann::json faded = first->FadedIn();
+    ASSERT_TRUE(faded.is_object());
+    EXPECT_EQ(faded["screen"], "extras");
+    EXPECT_EQ(faded["steps"], kFaceFadeSteps);
+
+    // Steps 0, 3 and 7 in the middle of their 60 ms.
+    const auto r = RunExtras("wait " + std::to_string(opened + 30) + "\nframe s0.png\nwait 180\nframe s3.png\n" +
+                             "wait 240\nframe s7.png\nwait idle\n");
+    ASSERT_EQ(r->run.exitCode, 0) << r->run.failure;
+    for (const int k : {0, 3, 7}) {
+        const auto frame = r->Frame("s" + std::to_string(k) + ".png");
+        ASSERT_TRUE(frame) << k;
+        EXPECT_EQ(PixelAt(*frame, 103, 102),
+                  blend::Over(blend::Modulate(kExtrasFace, kFaceFadeColours[static_cast<size_t>(k)]), kExtrasBacking))
+            << "step " << k;
+    }
 }
 
 TEST(MenuFadeIn, AClickDuringTheFadeShowsTheFacesWholeAtOnce) {

@@ -120,7 +120,7 @@ TEST(BarButtons, PointerAndButtonShowOnTheFacesAndTheReleaseRunsTheButton) {
     // Held down: the second face whole.
     EXPECT_EQ(PixelAt(*pressedFrame, CentreX(4), kCentreY), BarSecondFace(3));
     EXPECT_EQ(CheckFrame("bar-button-pressed", pressedFrame->pixels, pressedFrame->width,
-                         pressedFrame->height, "0000000000000000"),
+                         pressedFrame->height, "a5d38a85e3f0f12b"),
               "");
 
     // The release on the same button ran it, and the page did not advance.

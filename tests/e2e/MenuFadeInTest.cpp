@@ -127,7 +127,8 @@ TEST(MenuFadeIn, EachStepOfTheTitleMenuShowsItsColourForSixtyMilliseconds) {
         const auto frame = r->Frame("step" + std::to_string(k) + ".png");
         ASSERT_TRUE(frame) << k;
         const uint32_t colour = kFaceFadeColours[static_cast<size_t>(k)];
-        EXPECT_EQ(PixelAt(*frame, kFaceX, kFaceY), blend::Over(blend::Modulate(kFirstFace, colour), kTitleBacking))
+        EXPECT_EQ(PixelAt(*frame, kFaceX, kFaceY),
+                  blend::Over(blend::Modulate(kFirstFace, colour), kTitleBacking))
             << "step " << k;
         EXPECT_EQ(PixelAt(*frame, 100, 100), kTitleBacking) << "the backing is not faded";
     }
@@ -147,14 +148,16 @@ TEST(MenuFadeIn, TheExtrasCellsFadeInTheSameSteps) {
     EXPECT_EQ(faded["steps"], kFaceFadeSteps);
 
     // Steps 0, 3 and 7 in the middle of their 60 ms.
-    const auto r = RunExtras("wait " + std::to_string(opened + 30) + "\nframe s0.png\nwait 180\nframe s3.png\n" +
-                             "wait 240\nframe s7.png\nwait idle\n");
+    const auto r =
+        RunExtras("wait " + std::to_string(opened + 30) + "\nframe s0.png\nwait 180\nframe s3.png\n" +
+                  "wait 240\nframe s7.png\nwait idle\n");
     ASSERT_EQ(r->run.exitCode, 0) << r->run.failure;
     for (const int k : {0, 3, 7}) {
         const auto frame = r->Frame("s" + std::to_string(k) + ".png");
         ASSERT_TRUE(frame) << k;
         EXPECT_EQ(PixelAt(*frame, 103, 102),
-                  blend::Over(blend::Modulate(kExtrasFace, kFaceFadeColours[static_cast<size_t>(k)]), kExtrasBacking))
+                  blend::Over(blend::Modulate(kExtrasFace, kFaceFadeColours[static_cast<size_t>(k)]),
+                              kExtrasBacking))
             << "step " << k;
     }
 }

@@ -50,8 +50,9 @@ TEST(DemoMenus, TheBarButtonsLightUpUnderThePointerAndTheLastKeepsTheBarShown) {
     ASSERT_EQ(run.exitCode, 0) << run.failure;
     const auto hover = ReadJson(game, "demo-bar-hover.json")["message"];
     EXPECT_EQ(hover["barShown"], true);
-    const nlohmann::json lit = {"normal", "normal", "normal", "normal", "normal",
-                                "hover",  "normal", "normal", "normal", "normal"};
+    // The first page has not been read before, so it may not be skipped: the skip button is greyed.
+    const nlohmann::json lit = {"disabled", "normal", "normal", "normal", "normal",
+                                "hover",    "normal", "normal", "normal", "normal"};
     EXPECT_EQ(hover["barButtons"], lit);
     EXPECT_EQ(ReadJson(game, "demo-bar-pressed.json")["message"]["barButtons"][9], "pressed");
     const auto locked = ReadJson(game, "demo-bar-locked.json")["message"];

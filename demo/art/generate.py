@@ -337,7 +337,8 @@ BAR_ICONS = ["skip", "hide", "config", "log", "auto", "load", "save", "qsave", "
 
 
 def bar_buttons():
-    """The ten bar buttons, 40 x 20 each, in a row; the second row is their pressed look."""
+    """The ten bar buttons, 40 x 20 each, in a row; the second row is their second face (shown at three
+    quarters under the pointer, whole while pressed)."""
     img = Image.new("RGBA", (400, 40), (0, 0, 0, 0))
     draw = ImageDraw.Draw(img)
     for row, (face, ink) in enumerate((((70, 84, 130), (235, 235, 250)), ((200, 120, 130), (255, 255, 255)))):

@@ -3,16 +3,17 @@
 // messages until one of its buttons is clicked.
 #include <memory>
 
-#include "core/AppState.h"
-#include "script/CommandAvailability.h"
 #include "app/Input.h"
 #include "app/MessageDialogPanel.h"
 #include "app/Shell.h"
+#include "core/AppState.h"
+#include "core/Menu.h"
 #include "core/ShellServices.h"
 #include "gfx/Renderer.h"
 #include "platform/Platform.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
+#include "script/CommandAvailability.h"
 #include "script/ScriptMachine.h"
 
 namespace tsumugi {

@@ -7,8 +7,6 @@
 #include "app/Input.h"
 #include "app/SaveCommands.h"
 #include "app/SettingsCommands.h"
-#include "screens/ExtrasMenu.h"
-#include "screens/GalleryScreen.h"
 #include "app/Shell.h"
 #include "battle/ActionPanel.h"
 #include "core/AppState.h"
@@ -23,7 +21,9 @@
 #include "platform/Keys.h"
 #include "platform/Trace.h"
 #include "screens/ChoicePanel.h"
+#include "screens/ExtrasMenu.h"
 #include "screens/FourButtonPanel.h"
+#include "screens/GalleryScreen.h"
 #include "screens/TitleMenu.h"
 #include "script/ScriptMachine.h"
 #include "sound/VoiceEntry.h"
@@ -86,20 +86,10 @@ void StopOrSignModes(const char* why) {
 
 bool g_MoveBusy = false;
 
-// The bar button (1..10) under a game-area point: the skip button only while the scenario allows
-// skipping, the save buttons only while it allows saving, the load buttons only while it allows loading.
-int BarButtonAt(int x, int y) {
-    for (int i = 0; i < kBarButtonCount; ++i) {
-        const BarButton& b = g_BarButtons[static_cast<size_t>(i)];
-        if (b[2] <= 0 || b[3] <= 0) continue;
-        if (x < b[0] || y < b[1] || x - b[0] >= b[2] || y - b[1] >= b[3]) continue;
-        const int number = i + 1;
-        if (number == 1 && !g_SkipAllowed) continue;
-        if ((number == 7 || number == 8) && !g_SaveAllowed) continue;
-        if ((number == 6 || number == 9) && !g_LoadAllowed) continue;
-        return number;
-    }
-    return 0;
+// The bar's pressed look follows g_PressedButton; a redraw shows a change.
+void ShowBarPressed(int number) {
+    MessageWindowDrawable* window = MessageWindowObject();
+    if (window && window->Bar().SetPressed(number) && g_Renderer) g_Renderer->Redraw();
 }
 
 // Flips an on/off option and writes it to the settings file at once.
@@ -301,6 +291,10 @@ void OnPointerMove(int x, int y) {
     }
     if (g_MoveBusy || g_AppState != APPSTATE_IDLE || !g_WindowShown) return;
     g_MoveBusy = true;
+    // The bar button under the pointer is highlighted (the rectangles a press uses).
+    if (MessageWindowDrawable* window = MessageWindowObject()) {
+        if (window->Bar().SetHover(BarButtonAt(x, y)) && g_Renderer) g_Renderer->Redraw();
+    }
     const int32_t height = g_Renderer ? g_Renderer->ScreenHeight() : 600;
     const bool inStrip = y >= height - kBarHeight && y < height && x >= 0;
     if (!BarLocked()) {
@@ -326,6 +320,10 @@ void OnPointerMove(int x, int y) {
 void ResetPointerInput() {
     g_MoveBusy = false;
     g_PressedButton = 0;
+    if (MessageWindowDrawable* window = MessageWindowObject()) {
+        window->Bar().SetHover(0);
+        window->Bar().SetPressed(0);
+    }
 }
 
 bool ScriptWaitsAtMessage() {
@@ -381,6 +379,7 @@ void OnLeftButtonDown(int x, int y) {
     }
     if (g_AppState != APPSTATE_IDLE) return;
     g_PressedButton = g_WindowShown && !(x == -1 && y == -1) ? BarButtonAt(x, y) : 0;
+    ShowBarPressed(g_PressedButton);
     const bool waiting = g_WaitKind != 0 || g_WaitState != 0;
     if (g_MessageMode == 0 && !waiting && g_ClickPending == 0 && g_BarShown == 0) g_ClickPending = 1;
 }
@@ -398,6 +397,7 @@ void OnLeftButtonUp(int x, int y, uint32_t messageTime) {
         // A click that began and ended on a bar button runs the button instead of advancing.
         const int pressed = g_PressedButton;
         g_PressedButton = 0;
+        ShowBarPressed(0);
         if (pressed != 0 && !(x == -1 && y == -1) && BarButtonAt(x, y) == pressed) {
             g_ClickPending = 0;
             RunBarButton(pressed);

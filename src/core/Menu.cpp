@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ShellHooks.h"
 #include "platform/Keys.h"
 #include "platform/Platform.h"
 #include "platform/ShiftJis.h"
@@ -154,6 +155,13 @@ bool MenuItemGrey(uint16_t command) {
 
 void EnableMainMenu(bool enabled) {
     g_MenuEnabled = enabled ? 1 : 0;
+}
+
+void GreyAllMenus() {
+    EnableMainMenu(false);
+    for (int menu = 0; menu < static_cast<int>(g_MainMenu.size()); ++menu)
+        SetTopMenuGrey(menu, true);
+    MenuModelChanged();
 }
 
 std::vector<uint16_t> EnabledCommands() {

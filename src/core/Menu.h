@@ -41,7 +41,7 @@ enum : uint16_t {
 
 struct MenuItem {
     uint16_t command = 0;  // 0 for a separator
-    std::string text;  // Shift-JIS; a tab separates the key hint
+    std::string text;      // Shift-JIS; a tab separates the key hint
     bool grey = false;
     bool checked = false;
 };
@@ -62,7 +62,7 @@ struct Accelerator {
 // ---- Per-process menu state (reset by ResetMenu) ----
 extern std::vector<PopupMenu> g_MainMenu;
 extern int32_t g_MenuEnabled;  // the top menus are enabled
-extern uint8_t g_MenuOpen;  // a pop-up of the menu bar is open
+extern uint8_t g_MenuOpen;     // a pop-up of the menu bar is open
 extern uint8_t g_PopupOpen;
 
 void BuildMainMenu();
@@ -77,10 +77,12 @@ void SetTopMenuGrey(int index, bool grey);
 bool MenuItemGrey(uint16_t command);
 // Enables or disables the five top menus together.
 void EnableMainMenu(bool enabled);
+// Disables the menu and greys its five top menus (a widget screen being raised, a dialog, a movie); the
+// next refresh of the menus (after a state change) enables what the new state allows.  The drawn menu
+// bar follows at once.
+void GreyAllMenus();
 // The commands currently enabled (top menu enabled and item not grey), in menu order.
 std::vector<uint16_t> EnabledCommands();
-
-
 
 void ResetMenu();
 

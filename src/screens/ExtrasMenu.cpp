@@ -11,6 +11,7 @@
 #include "gfx/Renderer.h"
 #include "platform/Trace.h"
 #include "save/GlobalFlags.h"
+#include "screens/FaceFadeIn.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/SheetPacking.h"
 
@@ -91,7 +92,9 @@ ExtrasMenu* ActiveExtrasMenu() {
 void RaiseExtrasMenu() {
     TakeDownExtrasMenu();
     g_ExtrasMenu = std::make_unique<ExtrasMenu>();
+    PrepareFaceFadeIn(*g_ExtrasMenu);
     ShowScreen(g_ExtrasMenu.get());
+    RunFaceFadeIn(*g_ExtrasMenu);
 }
 
 void TakeDownExtrasMenu() {

@@ -13,6 +13,7 @@
 #include "save/GlobalFlags.h"
 #include "save/SaveFile.h"
 #include "save/SaveStore.h"
+#include "screens/FaceFadeIn.h"
 #include "screens/ScreenRegistry.h"
 
 namespace tsumugi {
@@ -103,7 +104,9 @@ TitleMenu* ActiveTitleMenu() {
 void RaiseTitleMenu() {
     TakeDownTitleMenu();
     g_Menu = std::make_unique<TitleMenu>(SaveDataExists(), GameWidth(), GameHeight());
+    PrepareFaceFadeIn(*g_Menu);
     ShowScreen(g_Menu.get());
+    RunFaceFadeIn(*g_Menu);
 }
 
 void TakeDownTitleMenu() {

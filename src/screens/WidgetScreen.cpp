@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/Menu.h"
 #include "core/Settings.h"
 #include "core/ShellServices.h"
+#include "gfx/Blend.h"
 #include "gfx/BmpImage.h"
 #include "gfx/PicturePath.h"
 #include "gfx/PictureSheet.h"
@@ -142,7 +144,11 @@ bool IsKnownWidgetKind(int32_t kind) {
     return (kind >= 0 && kind <= 2) || (kind >= 4 && kind <= 12);
 }
 
-WidgetScreen::WidgetScreen(std::string name) : m_name(std::move(name)) {}
+WidgetScreen::WidgetScreen(std::string name) : m_name(std::move(name)) {
+    // No menu command while a screen is being put up; the state it opens in enables what it allows
+    // when the menus are next refreshed (the battle's action panel keeps its menu save that way).
+    GreyAllMenus();
+}
 
 WidgetScreen::~WidgetScreen() {
     *m_alive = false;
@@ -513,15 +519,18 @@ void WidgetScreen::DrawBacking(const FrameSurface& target) {
 void WidgetScreen::DrawItem(int index, const FrameSurface& target) {
     WidgetItem& item = MutableItem(index);
     const WidgetState state = StateOf(index);
+    // Every colour below is taken through the screen's face colour (a fade-in in progress).
+    const uint32_t tint = m_faceColour;
+    const auto tinted = [tint](uint32_t colour) { return blend::Modulate(colour, tint); };
     if (IsSlider(item.kind)) {
-        item.faces[0].DrawIfVisible(target);
+        if (item.faces[0].Colour() != 0) item.faces[0].Draw(target, tinted(item.faces[0].Colour()));
         LayerSlot& knob = item.faces[1];
         const int knobWidth = KnobWidth(item.kind);
         const int span = std::max(0, item.rect.width - knobWidth);
         const int offset =
             item.range > 0 ? static_cast<int>(static_cast<int64_t>(item.value) * span / item.range) : 0;
         knob.SetPosition(item.rect.x + offset, item.rect.y);
-        knob.DrawIfVisible(target);
+        if (knob.Colour() != 0) knob.Draw(target, tinted(knob.Colour()));
         return;
     }
     if (item.kind == WidgetKind::Button || item.kind == WidgetKind::Radio) {
@@ -530,21 +539,24 @@ void WidgetScreen::DrawItem(int index, const FrameSurface& target) {
         const bool whole = state == WidgetState::Pressed || state == WidgetState::Checked;
         const int quarters = whole ? 4 : (state == WidgetState::Disabled ? 0 : item.highlight);
         if (item.faces[0].HasTexture())
-            item.faces[0].Draw(target, state == WidgetState::Disabled ? kDisabledColour : kOpaqueWhite);
+            item.faces[0].Draw(target,
+                               tinted(state == WidgetState::Disabled ? kDisabledColour : kOpaqueWhite));
         if (quarters > 0 && item.faces[1].HasTexture())
-            item.faces[1].Draw(target, (static_cast<uint32_t>(quarters * 255 / 4) << 24) | 0x00FFFFFFu);
+            item.faces[1].Draw(target,
+                               tinted((static_cast<uint32_t>(quarters * 255 / 4) << 24) | 0x00FFFFFFu));
         return;
     }
     const bool second =
         state == WidgetState::Hover || state == WidgetState::Pressed || state == WidgetState::Checked;
     LayerSlot& face = item.faces[second && item.faces[1].HasTexture() ? 1 : 0];
-    if (face.HasTexture()) face.Draw(target, state == WidgetState::Disabled ? kDisabledColour : kOpaqueWhite);
+    if (face.HasTexture())
+        face.Draw(target, tinted(state == WidgetState::Disabled ? kDisabledColour : kOpaqueWhite));
     // A label over a highlighted item is tinted warm, so that the highlight shows also where the
     // sheet's second face is the same picture as the first (the choice panel's faces).
     if (item.hasLabel)
-        item.label.Draw(target, state == WidgetState::Disabled ? kDisabledColour
-                                : second                       ? kHighlightedText
-                                                               : kOpaqueWhite);
+        item.label.Draw(target, tinted(state == WidgetState::Disabled ? kDisabledColour
+                                       : second                       ? kHighlightedText
+                                                                      : kOpaqueWhite));
 }
 
 void WidgetScreen::DrawItemGrown(int index, const FrameSurface& target, float fx, float fy) {

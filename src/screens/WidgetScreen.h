@@ -136,8 +136,10 @@ class WidgetScreen : public Overlay {
     // item left and then into the item entered, in four steps of OVERLAP × 10 / 100 ms each (3/4 of
     // the highlighted face at most); the item under the pointer once the fades are over is returned.
     int Hover(int x, int y);
-    // True while a fade of Hover runs (its message pumping may bring other input meanwhile).
-    bool Busy() const { return m_busy; }
+    // True while a fade of Hover runs or the screen's faces fade in (their message pumping may bring
+    // other input meanwhile; the engine is not yet waiting for the player).
+    bool Busy() const { return m_busy || m_fadingIn; }
+    void SetFadingIn(bool fading) { m_fadingIn = fading; }
     // The left button went down: a slider takes the pointer's value and is captured for dragging; a
     // button under the point shows pressed.  The index, or -1.
     int Press(int x, int y);
@@ -157,6 +159,14 @@ class WidgetScreen : public Overlay {
     WidgetState StateOf(int index) const;
     // A slider's value for a pointer at x (the knob's centre follows the pointer along the track).
     static int SliderValueAt(const WidgetItem& item, int x);
+
+    // A colour every face and label is modulated with (opaque white: as the sheet draws them); the
+    // menus' fade-in steps through its colours.
+    void SetFaceColour(uint32_t colour) { m_faceColour = colour; }
+    uint32_t FaceColour() const { return m_faceColour; }
+    // Cleared when the screen is destroyed: a wait that pumps messages learns through it that the
+    // screen is gone.
+    std::weak_ptr<bool> AliveToken() const { return m_alive; }
 
     int Count() const { return static_cast<int>(m_items.size()); }
     const WidgetItem& Item(int index) const { return m_items[static_cast<size_t>(index)]; }
@@ -205,7 +215,9 @@ class WidgetScreen : public Overlay {
     int m_captured = -1;
     int m_pressed = -1;
     bool m_busy = false;
+    bool m_fadingIn = false;
     bool m_shown = true;
+    uint32_t m_faceColour = 0xFFFFFFFFu;
     WidgetRect m_backingRect;
     WidgetRect m_backingSource;
     std::string m_backingName;

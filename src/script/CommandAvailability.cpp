@@ -7,17 +7,17 @@
 #include <string>
 
 #include "core/AppState.h"
+#include "core/GameDefinition.h"
 #include "core/Menu.h"
+#include "core/MessageMode.h"
+#include "core/RewindHistory.h"
+#include "core/ScenarioState.h"
 #include "core/Settings.h"
 #include "core/ShellHooks.h"
 #include "platform/FileSystem.h"
 #include "save/SaveFolder.h"
-#include "core/GameDefinition.h"
-#include "core/RewindHistory.h"
-#include "core/ScenarioState.h"
 #include "script/ScriptMachine.h"
 #include "text/BacklogRing.h"
-#include "core/MessageMode.h"
 
 namespace tsumugi {
 namespace {
@@ -156,13 +156,6 @@ CommandAvailability GetCommandAvailability() {
     if (state == APPSTATE_SCRIPT_STOP) Set(f, {AVAIL_REWIND, AVAIL_SKIP, AVAIL_AUTO, AVAIL_HIDE});
     if (!g_BacklogRecording) Set(f, {AVAIL_REWIND});
     return f;
-}
-
-void GreyAllMenus() {
-    EnableMainMenu(false);
-    for (int menu = 0; menu < 5; ++menu)
-        SetTopMenuGrey(menu, true);
-    MenuModelChanged();
 }
 
 void UpdateMenus() {

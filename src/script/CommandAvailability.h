@@ -68,7 +68,5 @@ CommandAvailability GetCommandAvailability();
 
 // Refreshes the menu's enabled and grey states from GetCommandAvailability.
 void UpdateMenus();
-// Disables the menu and greys its five top menus, as raising a drawn widget over the game does.
-void GreyAllMenus();
 
 }  // namespace tsumugi

@@ -8,16 +8,40 @@
 // start + i × OVERLAP × 5 / 20 ms and drawn only when it is not late, the last step always.  While the
 // bar is slid in (and not locked) the window frame stands 20 pixels above the bottom edge so that the
 // bar does not cover it.
+//
+// The ten buttons stand at the rectangles of the bar-button table (opcodes 122–131), moved down with
+// the bar while it slides, and are drawn with the strip.  Their faces come from "WAKUB": ten cells side
+// by side, the sheet's width / 10 wide; the top half holds the normal faces, the bottom half the second
+// faces (the highlighted and pressed look).  A face larger than its button is cut to the button's size.
+// Looks: normal; hover (the pointer rests on it) shows the second face at three quarters over the
+// normal one, as a widget button's highlight does; pressed (the left button went down on it) shows the
+// second face whole; a button the hit test passes over (skip while skipping is not allowed, the save
+// buttons while saving is not, the load buttons while loading is not) is drawn greyed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "core/LayoutTables.h"
 #include "gfx/FrameSurface.h"
 #include "gfx/LayerSlot.h"
 
 namespace tsumugi {
 
 constexpr int32_t kBarHeight = 20;
+
+// The button sheet's cells: ten across, two down.
+constexpr int kBarFaceColumns = kBarButtonCount;
+constexpr int kBarFaceRows = 2;
+
+enum class BarButtonLook { Absent, Normal, Hover, Pressed, Disabled };
+const char* BarButtonLookName(BarButtonLook look);
+
+// Whether the hit test takes bar button `number` (1..10) now: skip only while skipping is allowed, the
+// save buttons (7, 8) only while saving is, the load buttons (6, 9) only while loading is.
+bool BarButtonUsable(int number);
+// The bar button (1..10) whose rectangle holds a game-area point and that is usable; 0 for none.
+int BarButtonAt(int x, int y);
 
 class ButtonBarStrip {
   public:
@@ -34,7 +58,30 @@ class ButtonBarStrip {
     int32_t Slide() const { return m_slide; }
     void Draw(const FrameSurface& target);
 
+    // The button under the pointer and the one the left button holds down (1..10, 0 none).  True when
+    // the look changed (the caller redraws).
+    bool SetHover(int number);
+    bool SetPressed(int number);
+    int Hover() const { return m_hover; }
+    int Pressed() const { return m_pressed; }
+    // How button `number` (1..10) is drawn now; Absent for a button without a rectangle.
+    BarButtonLook LookOf(int number) const;
+
   private:
+    // Cuts button i's two faces from "WAKUB" at the size its rectangle asks (at most a cell).
+    void CutFaces(int i);
+    void DrawButton(int i, const FrameSurface& target);
+
+    struct Faces {
+        std::array<LayerSlot, kBarFaceRows> face;
+        int32_t width = 0;  // the size they were cut at, 0 when not cut
+        int32_t height = 0;
+    };
+    std::array<Faces, kBarButtonCount> m_faces;
+    int32_t m_cellWidth = 0;  // 0 while the sheet is missing
+    int32_t m_cellHeight = 0;
+    int m_hover = 0;
+    int m_pressed = 0;
     LayerSlot m_strip;
     bool m_exists = false;
     bool m_shown = false;

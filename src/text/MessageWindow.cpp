@@ -3,23 +3,23 @@
 #include <memory>
 
 #include "core/AppState.h"
+#include "core/MessageMode.h"
+#include "core/ScriptState.h"
 #include "core/Settings.h"
+#include "core/WaitState.h"
 #include "gfx/Renderer.h"
 #include "platform/ShiftJis.h"
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
-#include "core/ScriptState.h"
 #include "text/BacklogRing.h"
 #include "text/ChoiceTexts.h"
 #include "text/GlyphDraw.h"
 #include "text/MessageItems.h"
 #include "text/MessageLayout.h"
-#include "core/MessageMode.h"
 #include "text/MessageWindowDrawable.h"
 #include "text/PageText.h"
 #include "text/SpeakerName.h"
 #include "text/TextCodes.h"
-#include "core/WaitState.h"
 
 namespace tsumugi {
 
@@ -65,6 +65,10 @@ void RegisterMessageState() {
         j["waitState"] = g_WaitState;
         j["windowShown"] = g_WindowShown != 0;
         j["barShown"] = g_BarShown != 0;
+        // How each of the ten bar buttons is drawn (normal, hover, pressed, disabled, absent).
+        auto& looks = j["barButtons"] = nlohmann::ordered_json::array();
+        for (int n = 1; n <= kBarButtonCount; ++n)
+            looks.push_back(g_Drawable ? BarButtonLookName(g_Drawable->Bar().LookOf(n)) : "absent");
         j["pendingItems"] = {g_PendingItemCount, g_PendingItemIndex};
         j["font"] = {g_MessageFont.kind, g_MessageFont.height, g_MessageFont.weight};
         j["plateShown"] = g_Drawable && g_Drawable->PlateShown();

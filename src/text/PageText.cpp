@@ -4,24 +4,24 @@
 #include <cstring>
 
 #include "core/AppState.h"
+#include "core/MessageMode.h"
+#include "core/ScenarioState.h"
+#include "core/ScriptState.h"
 #include "core/Settings.h"
 #include "core/ShellHooks.h"
-#include "core/ShellState.h"
 #include "core/ShellServices.h"
+#include "core/ShellState.h"
+#include "core/WaitState.h"
 #include "gfx/Renderer.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
-#include "core/ScenarioState.h"
-#include "core/ScriptState.h"
 #include "text/FontState.h"
 #include "text/GlyphDraw.h"
 #include "text/GlyphPen.h"
 #include "text/MessageLayout.h"
-#include "core/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "text/MessageWindowDrawable.h"
 #include "text/SpeakerName.h"
-#include "core/WaitState.h"
 #include "text/WipeLine.h"
 
 namespace tsumugi {
@@ -202,7 +202,33 @@ void DrawTextInstant(std::string_view text, int x, int y, bool remember) {
     g_SavedSpeed = -1;
 }
 
+namespace {
+// Nesting depth of HoldPageRedraws, and whether a redraw was asked for meanwhile.
+int g_PageRedrawHolds = 0;
+bool g_PageRedrawAsked = false;
+}  // namespace
+
+void HoldPageRedraws() {
+    ++g_PageRedrawHolds;
+}
+
+void ReleasePageRedraws() {
+    if (g_PageRedrawHolds == 0) return;
+    if (--g_PageRedrawHolds > 0 || !g_PageRedrawAsked) return;
+    g_PageRedrawAsked = false;
+    RedrawPage();
+}
+
+bool PageRedrawsHeld() {
+    return g_PageRedrawHolds > 0;
+}
+
 void RedrawPage() {
+    if (g_PageRedrawHolds > 0) {
+        g_PageRedrawAsked = true;
+        platform::trace::Emit("redrawpage", {{"held", true}});
+        return;
+    }
     if (g_PageText.Empty() && g_FreeTextPos[0] == -1) return;
     const uint8_t savedState = g_AppState;
     SetAppState(APPSTATE_IDLE);
@@ -253,6 +279,8 @@ void ResetPageText() {
     g_SavedSpeed = -1;
     g_RedrawMarker = -1;
     g_SpeakerIndex = 0;
+    g_PageRedrawHolds = 0;
+    g_PageRedrawAsked = false;
 }
 
 }  // namespace tsumugi

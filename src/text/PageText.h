@@ -70,6 +70,12 @@ void PrintLine(std::string_view text, int n);
 void DrawText(std::string_view text, int x, int y, bool remember);
 void DrawTextInstant(std::string_view text, int x, int y, bool remember);
 void RedrawPage();
+// Holds page redraws off while a choice panel is built in the choice font and colours (opcode 206): a
+// RedrawPage asked for meanwhile is not run then, but once the hold ends, with the page's own font and
+// colours back.  Holds nest.
+void HoldPageRedraws();
+void ReleasePageRedraws();
+bool PageRedrawsHeld();
 
 // A kept text speed goes back into SPEED (page end, the click's release, opcodes 78 and 79).
 void RestoreSavedSpeed();

@@ -1,7 +1,8 @@
 // The demo's settings and extras through its e2e input scripts: demo-settings.txt changes a setting on
 // each settings screen and the settings file "DDEMO" holds both afterwards; demo-extras.txt, after a
 // play-through to the end (demo-normal.txt), opens the extras menu from the title, the picture gallery
-// with the night's event pictures and the scene gallery with the replayable hill scene.
+// with the night's event pictures and the scene gallery with the replayable hill scene; demo-bar.txt
+// lights the message window's bar buttons and keeps the bar shown with its last one.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -46,6 +47,34 @@ TEST(DemoMenus, BothSettingsScreensChangeTheSettingsFile) {
         keys.push_back(e["key"].get<std::string>());
     // The start-up's own write of the window choice comes first; then the keys of each screen.
     EXPECT_EQ(keys, (std::vector<std::string>{"FULLSCREEN", "SPEED", "WINDWPNTR", "VOLUMEMUS"}));
+}
+
+TEST(DemoMenus, TheBarButtonsLightUpUnderThePointerAndTheLastKeepsTheBarShown) {
+    DemoCopy game(TSUMUGI_DEMO_DIR);
+    RunOptions options;
+    options.inputScript = DemoScript("demo-bar.txt");
+    const RunResult run = RunHeadless(game.Path(), options);
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const auto hover = ReadJson(game, "demo-bar-hover.json")["message"];
+    EXPECT_EQ(hover["barShown"], true);
+    // The first page has not been read before, so it may not be skipped: the skip button is greyed.
+    const nlohmann::json lit = {"disabled", "normal", "normal", "normal", "normal",
+                                "hover",    "normal", "normal", "normal", "normal"};
+    EXPECT_EQ(hover["barButtons"], lit);
+    EXPECT_EQ(ReadJson(game, "demo-bar-pressed.json")["message"]["barButtons"][9], "pressed");
+    const auto locked = ReadJson(game, "demo-bar-locked.json")["message"];
+    EXPECT_EQ(locked["barButtons"][9], "normal") << "the pointer has left it";
+    EXPECT_EQ(locked["pageText"][0], ReadJson(game, "demo-bar-hover.json")["message"]["pageText"][0])
+        << "the buttons did not advance the page";
+    bool lockWritten = false;
+    for (const auto& e : run.Events("option"))
+        lockWritten = lockWritten || e["key"] == "WAKUBTNLOCK";
+    EXPECT_TRUE(lockWritten);
+    const std::string settings = ReadWholeFile(game.PathOf("DDEMO"));
+    EXPECT_NE(settings.find("\r\nWAKUBTNLOCK=1\r\n"), std::string::npos) << settings;
+    const auto bars = run.Events("bar");
+    ASSERT_FALSE(bars.empty());
+    EXPECT_EQ(bars.back()["slide"], "in") << "the locked bar never slid out";
 }
 
 TEST(DemoMenus, AfterTheEndingTheTitleOpensTheExtrasAndTheirGalleries) {

@@ -10,9 +10,7 @@
 #include "support/PngFile.h"
 
 namespace tsumugi::test {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 ArgbImage MessageFramePicture() {
     ArgbImage image = tool::SolidArgb(800, 160, kFrameBody);
@@ -42,6 +40,22 @@ ArgbImage WipeProfilePicture() {
 
 ArgbImage BarStripPicture() {
     return tool::SolidArgb(800, 20, 0xFF404040u);
+}
+
+ArgbImage BarFacesPicture() {
+    ArgbImage image = tool::SolidArgb(400, 40, 0);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x)
+            image.pixels[static_cast<size_t>(y * image.width + x)] =
+                y < 20 ? BarNormalFace(x / 40) : BarSecondFace(x / 40);
+    }
+    return image;
+}
+
+void WriteBarFacesPicture(const std::string& gameDir) {
+    const std::filesystem::path cg = std::filesystem::path(gameDir) / "CG";
+    std::filesystem::create_directories(cg);
+    WritePng(cg / "WAKUB.PNG", BarFacesPicture());
 }
 
 void WriteMessagePictures(const std::string& gameDir) {

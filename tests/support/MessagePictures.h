@@ -27,4 +27,16 @@ constexpr uint32_t kBaseColour = 0xFF203828u;
 // Writes all of them into "<gameDir>/CG/" (creating the folder).
 void WriteMessagePictures(const std::string& gameDir);
 
+// The bar buttons' sheet "WAKUB" (400 × 40): ten 40 × 20 cells side by side, each one colour; the top
+// row the normal faces, the bottom row the second faces.  Written on its own (WriteMessagePictures
+// leaves the bar without buttons).
+constexpr uint32_t BarNormalFace(int i) {
+    return MakeArgb(255, static_cast<uint8_t>(40 + 20 * i), 90, 200);
+}
+constexpr uint32_t BarSecondFace(int i) {
+    return MakeArgb(255, 230, static_cast<uint8_t>(40 + 20 * i), 60);
+}
+ArgbImage BarFacesPicture();
+void WriteBarFacesPicture(const std::string& gameDir);
+
 }  // namespace tsumugi::test

@@ -4,6 +4,7 @@
 
 #include "core/AppState.h"
 #include "core/LayoutTables.h"
+#include "core/Menu.h"
 #include "core/RewindHistory.h"
 #include "core/ScriptState.h"
 #include "core/Settings.h"

@@ -14,8 +14,9 @@
 // rewind history and takes the panel down.  While a rewind replays them they take the recorded choice
 // instead of asking.  112 takes picks by the pointer only, the others by the digit keys too; 112 and
 // 113 say with their six words which items the digit keys may pick.  206 builds its panel in the
-// choice font of the layout table, white on 0x010101, with the current message counting as unread (all
-// put back once the panel is up); its completion empties the page text instead of the choice texts.
+// choice font of the layout table, white on 0x010101, with the current message counting as unread and
+// page redraws held off (all put back once the panel is up); its completion empties the page text
+// instead of the choice texts.
 #include <algorithm>
 
 #include "core/AppState.h"
@@ -129,8 +130,13 @@ OpcodeResult ChooseItem(const Instruction& ins) {
     g_ScreenResult = 0;
     const bool pageFont = ins.opcode == kPageTextChoice;
     const PageChoiceKept kept = pageFont ? EnterPageChoiceFont() : PageChoiceKept{};
+    // A page redraw during the panel's growing would draw the page in the choice font and colours.
+    if (pageFont) HoldPageRedraws();
     const bool raised = RaiseChoicePanel(digitKeys);
-    if (pageFont) LeavePageChoiceFont(kept);
+    if (pageFont) {
+        LeavePageChoiceFont(kept);
+        ReleasePageRedraws();
+    }
     if (!raised) {
         // Nothing to choose: the instruction completes at once with no choice made.
         ins.done.Var(kResultOperand) = 0;

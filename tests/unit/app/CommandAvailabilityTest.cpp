@@ -7,16 +7,17 @@
 #include <set>
 
 #include "core/AppState.h"
-#include "script/CommandAvailability.h"
-#include "core/Menu.h"
-#include "core/Settings.h"
 #include "core/GameDefinition.h"
+#include "core/Menu.h"
+#include "core/MessageMode.h"
 #include "core/RewindHistory.h"
 #include "core/ScenarioState.h"
+#include "core/Settings.h"
+#include "screens/WidgetScreen.h"
+#include "script/CommandAvailability.h"
 #include "script/ScriptMachine.h"
 #include "support/EngineFixture.h"
 #include "text/BacklogRing.h"
-#include "core/MessageMode.h"
 
 namespace tsumugi::test {
 namespace {
@@ -215,6 +216,51 @@ TEST_F(Availability, AFreshWindowMenuTakesTheGreysAgain) {
     UpdateMenus();
     EXPECT_TRUE(FindMenuItem(CMD_SAVE)->grey);
 }
+
+// A widget screen being put up greys the whole menu; the state it then opens in decides what comes
+// back.  The battle's action panel keeps its menu save, the choice panel everything but skip and auto.
+struct ScreenMenuCase {
+    const char* name;
+    uint8_t appState;
+    std::set<int> greyItems;
+};
+
+class ScreenMenuGrey : public Availability, public ::testing::WithParamInterface<ScreenMenuCase> {};
+
+TEST_P(ScreenMenuGrey, AScreenGreysTheMenuUntilItsStateRefreshesIt) {
+    const ScreenMenuCase& c = GetParam();
+    SetAppState(APPSTATE_IDLE);
+    UpdateMenus();
+    ASSERT_EQ(g_MenuEnabled, 1);
+    {
+        const WidgetScreen screen("test");
+        EXPECT_EQ(g_MenuEnabled, 0);
+        for (const PopupMenu& menu : g_MainMenu)
+            EXPECT_TRUE(menu.grey) << menu.title;
+        EXPECT_TRUE(MenuItemGrey(CMD_SAVE));
+        EXPECT_TRUE(EnabledCommands().empty());
+        SetAppState(c.appState);
+        UpdateMenus();
+        EXPECT_EQ(g_MenuEnabled, 1);
+        std::set<int> greyItems;
+        for (const PopupMenu& menu : g_MainMenu) {
+            EXPECT_FALSE(menu.grey) << menu.title;
+            for (const MenuItem& item : menu.items)
+                if (item.grey) greyItems.insert(item.command);
+        }
+        EXPECT_EQ(greyItems, c.greyItems);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenMenuGrey,
+    ::testing::Values(ScreenMenuCase{"BattlePanelKeepsTheSave", APPSTATE_BATTLE_PANEL, {}},
+                      ScreenMenuCase{"ChoicePanel", APPSTATE_CHOICE_KEYS, {CMD_SKIP, CMD_AUTO}},
+                      ScreenMenuCase{
+                          "TitleMenu",
+                          APPSTATE_TITLE_MENU,
+                          {CMD_SAVE, CMD_QUICK_SAVE, CMD_HIDE_WINDOW, CMD_REWIND, CMD_SKIP, CMD_AUTO}}),
+    [](const ::testing::TestParamInfo<ScreenMenuCase>& info) { return std::string(info.param.name); });
 
 struct BlockCase {
     int group;

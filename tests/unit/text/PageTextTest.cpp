@@ -7,18 +7,18 @@
 #include <set>
 
 #include "core/AppState.h"
-#include "gfx/Renderer.h"
+#include "core/MessageMode.h"
 #include "core/ScenarioState.h"
+#include "core/WaitState.h"
+#include "gfx/Renderer.h"
 #include "script/ScriptMachine.h"
 #include "text/FontState.h"
 #include "text/GlyphCache.h"
 #include "text/GlyphDraw.h"
 #include "text/MessageLayout.h"
-#include "core/MessageMode.h"
 #include "text/MessageWindow.h"
 #include "text/MessageWindowDrawable.h"
 #include "text/PageText.h"
-#include "core/WaitState.h"
 #include "text/WipeLine.h"
 #include "unit/text/MessageTextFixture.h"
 
@@ -144,6 +144,31 @@ TEST_F(PageTextTest, RedrawPageRebuildsEveryLineAtOnceWithoutWaiting) {
     EXPECT_TRUE(std::equal(rebuilt.begin(), rebuilt.end(), printed.begin()));
     EXPECT_EQ(Option(OptionKey::SPEED), 30) << "the speed is back";
     EXPECT_EQ(g_RedrawMarker, -1);
+}
+
+TEST_F(PageTextTest, AHeldRedrawWaitsForTheHoldToEndAndThenDrawsInThePagesOwnColours) {
+    PrintLine(Sjis("選択肢の前の頁"), 0);
+    g_WaitState = 0;
+    MessageTextImage().Clear();
+    HoldPageRedraws();
+    HoldPageRedraws();  // holds nest
+    // What a choice panel in the choice colours does meanwhile: another pair in force.
+    Set(OptionKey::CCOLOR, 0x0000FF, 0x010101);
+    RedrawPage();
+    EXPECT_TRUE(InkColours(MessageTextImage()).empty()) << "nothing is drawn while held";
+    Set(OptionKey::CCOLOR, kNormal, 0x010101);
+    ReleasePageRedraws();
+    EXPECT_TRUE(PageRedrawsHeld());
+    EXPECT_TRUE(InkColours(MessageTextImage()).empty()) << "the outer hold still stands";
+    ReleasePageRedraws();
+    EXPECT_FALSE(PageRedrawsHeld());
+    EXPECT_EQ(InkColours(MessageTextImage()), std::set<uint32_t>{RgbOf(kNormal)})
+        << "the redraw asked for runs once, in the page's pair";
+    MessageTextImage().Clear();
+    ReleasePageRedraws();  // one release too many changes nothing
+    HoldPageRedraws();
+    ReleasePageRedraws();
+    EXPECT_TRUE(InkColours(MessageTextImage()).empty()) << "a hold without a redraw asked draws nothing";
 }
 
 TEST_F(PageTextTest, FreePositionTextIsRememberedAndRedrawnAtItsPlace) {

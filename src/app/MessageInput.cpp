@@ -26,6 +26,7 @@
 #include "screens/FourButtonPanel.h"
 #include "screens/TitleMenu.h"
 #include "script/ScriptMachine.h"
+#include "sound/FastForwardSound.h"
 #include "sound/VoiceEntry.h"
 #include "text/BacklogRing.h"
 #include "text/ButtonBar.h"
@@ -86,9 +87,14 @@ void StopOrSignModes(const char* why) {
 
 bool g_MoveBusy = false;
 
+// The voice-replay button of the name plate, numbered after the bar's buttons.
+constexpr int kVoiceReplayButton = 101;
+
 // The bar button (1..10) under a game-area point: the skip button only while the scenario allows
 // skipping, the save buttons only while it allows saving, the load buttons only while it allows loading.
 int BarButtonAt(int x, int y) {
+    if (const MessageWindowDrawable* window = MessageWindowObject(); window && window->VoiceButtonAt(x, y))
+        return kVoiceReplayButton;
     for (int i = 0; i < kBarButtonCount; ++i) {
         const BarButton& b = g_BarButtons[static_cast<size_t>(i)];
         if (b[2] <= 0 || b[3] <= 0) continue;
@@ -139,6 +145,9 @@ void RunBarButton(int number) {
             break;
         case 9:
             OnCommand(CMD_QUICK_LOAD);
+            break;
+        case kVoiceReplayButton:
+            ReplayCurrentVoice();
             break;
         case 10:
             ToggleOption(OptionKey::WAKUBTNLOCK);

@@ -5,7 +5,7 @@
 #include "save/ReadFlags.h"
 #include "core/ScenarioState.h"
 #include "core/ScriptState.h"
-#include "sound/VoiceEntry.h"
+#include "sound/FastForwardSound.h"
 #include "core/MessageMode.h"
 
 namespace tsumugi {

@@ -778,8 +778,13 @@ TEST(SoundPlay, TheNamePlateOffersTheVoiceAgainAndAClickOnItReplaysIt) {
     ASSERT_GT(replay, 0);
     EXPECT_NEAR(r.dump.Crossings(replay + 50, replay + 450), 0.4 * 330, 3) << "the clip is heard again";
     EXPECT_EQ(r.state["message"]["pageText"][0], "こんにちは") << "the click did not advance the page";
-    for (const auto& e : r.run.Events("input"))
-        if (e["what"] == "bar button") EXPECT_EQ(e["button"], 101);
+    int buttons = 0;
+    for (const auto& e : r.run.Events("input")) {
+        if (e["what"] != "bar button") continue;
+        ++buttons;
+        EXPECT_EQ(e["button"], 101);
+    }
+    EXPECT_EQ(buttons, 1);
 }
 
 TEST(SoundPlay, TheReplayButtonGoesWithTheNextSpeakerAndWithASpeakerSwitchedOff) {

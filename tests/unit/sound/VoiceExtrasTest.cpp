@@ -43,8 +43,9 @@ class RandomVoiceTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetRandomVoice();
+        // A fixed generator and a full pool, as seeding from the clock would leave them.
         SeedCRand(12345);
-        Random(0);
+        for (auto& entry : g_RandomPool) entry = CRand();
         g_GameDef.m_sysVoicePrefix = "KV";
     }
 };

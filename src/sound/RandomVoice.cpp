@@ -60,10 +60,9 @@ void PlayRandomVoice(int32_t kind, int32_t key) {
     const RandomVoicePick pick = PickRandomVoice(kind);
     const std::string name = RandomVoiceFileName(pick);
     const bool voicesOff = Option(OptionKey::VOICE) != 0;
-    platform::trace::Emit("voice", {{"what", "random"},
-                                    {"kind", kind},
-                                    {"file", platform::SjisToUtf8(name)},
-                                    {"played", !voicesOff}});
+    platform::trace::Emit(
+        "voice",
+        {{"what", "random"}, {"kind", kind}, {"file", platform::SjisToUtf8(name)}, {"played", !voicesOff}});
     if (voicesOff) {
         // The pause a line without words would have taken.
         if (pick.c == 0) {

@@ -24,11 +24,12 @@ namespace {
 
 // The desktop event of each group and number; "" for none.  Group 1's last voice is RestoreUp, which
 // also becomes RestoreDown.
-constexpr std::array<std::array<const char*, kSystemVoiceNumbers>, kSystemVoiceGroups> kSystemVoiceEventTable = {{
-    {"SystemStart", "SystemExit", "MailBeep", "AppGPFault", "Open", "Close"},
-    {"SystemHand", "SystemExclamation", "SystemAsterisk", "SystemQuestion", ".Default", "RestoreUp"},
-    {"Minimize", "Maximize", "EmptyRecycleBin", "", "", ""},
-}};
+constexpr std::array<std::array<const char*, kSystemVoiceNumbers>, kSystemVoiceGroups>
+    kSystemVoiceEventTable = {{
+        {"SystemStart", "SystemExit", "MailBeep", "AppGPFault", "Open", "Close"},
+        {"SystemHand", "SystemExclamation", "SystemAsterisk", "SystemQuestion", ".Default", "RestoreUp"},
+        {"Minimize", "Maximize", "EmptyRecycleBin", "", "", ""},
+    }};
 
 // The effect number a system voice holds the effect channel with while it plays.
 constexpr int32_t kSystemVoiceEffect = 99;
@@ -75,7 +76,8 @@ void PlaySystemVoiceLine(const std::string& name) {
 
 std::vector<std::string> SystemVoiceEvents(int32_t group, int32_t number) {
     if (!SystemVoiceInTable(group, number)) return {};
-    const std::string event = kSystemVoiceEventTable[static_cast<size_t>(group)][static_cast<size_t>(number - 1)];
+    const std::string event =
+        kSystemVoiceEventTable[static_cast<size_t>(group)][static_cast<size_t>(number - 1)];
     if (event.empty()) return {};
     if (event == "RestoreUp") return {"RestoreUp", "RestoreDown"};
     return {event};
@@ -88,7 +90,8 @@ std::string SystemVoiceFileName(int32_t digit, int32_t group, int32_t number) {
 std::string UserSoundFolder() {
     if (const char* dir = std::getenv("TSUMUGI_SOUND_DIR"); dir && *dir) return dir;
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return std::string(data) + "/sounds";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/sounds";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/sounds";
     return {};
 }
 

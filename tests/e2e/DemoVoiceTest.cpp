@@ -68,8 +68,8 @@ TEST(DemoVoice, AWonDuelEndsWithACheerPickedAtRandom) {
     EXPECT_EQ(picks[0]["kind"], 1);
     EXPECT_EQ(picks[0]["played"], true);
     const std::string file = picks[0]["file"];
-    EXPECT_TRUE(file == "VoiceS\\DS10001.wav" || file == "VoiceS\\DS20001.wav" || file == "VoiceS\\DS30001.wav" ||
-                file == "VoiceS\\DS40001.wav")
+    EXPECT_TRUE(file == "VoiceS\\DS10001.wav" || file == "VoiceS\\DS20001.wav" ||
+                file == "VoiceS\\DS30001.wav" || file == "VoiceS\\DS40001.wav")
         << file;
     for (const auto& w : run.Events("warning"))
         EXPECT_EQ(w.dump().find("VoiceS"), std::string::npos) << "the picked cheer exists: " << w.dump();

@@ -655,7 +655,8 @@ TEST(SoundPlay, ASystemVoiceIsPlayedAtTheVoiceVolumeAndWaitedFor) {
     GameFolder game;
     // Group 2 (in v0, the selection variable), number 1: file number 13 of set 0.
     Put(game, "TEST/SYSVOICE/S00213.wav", WaveTone(0.4, 441.0));
-    SoundRun r = Play(game, "set v0, 2\nset v5, 1\nsysvoice 0, v0, v5\nset v1, 9\nstoppoint\n", "wait 1500\n");
+    SoundRun r =
+        Play(game, "set v0, 2\nset v5, 1\nsysvoice 0, v0, v5\nset v1, 9\nstoppoint\n", "wait 1500\n");
     ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
     const auto plays = r.run.Events("sysvoice");
     ASSERT_EQ(plays.size(), 1u);
@@ -669,13 +670,15 @@ TEST(SoundPlay, ASystemVoiceIsPlayedAtTheVoiceVolumeAndWaitedFor) {
 
 TEST(SoundPlay, AMissingSystemVoiceIsAWarningAndDoesNotHoldTheGame) {
     GameFolder game;
-    SoundRun r = Play(game, "set v5, 1\nsysvoice 0, v0, v5\nset v1, 9\nsysvoice 1, v0, v5\nset v2, 4\nstoppoint\n",
-                      "wait idle\n");
+    SoundRun r =
+        Play(game, "set v5, 1\nsysvoice 0, v0, v5\nset v1, 9\nsysvoice 1, v0, v5\nset v2, 4\nstoppoint\n",
+             "wait idle\n");
     ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
     EXPECT_GE(r.run.Events("warning").size(), 2u) << "the play and the copy are both told";
     EXPECT_EQ(r.state["vars"][1], 9);
     EXPECT_EQ(r.state["vars"][2], 4) << "a failed copy claims nothing and the script goes on";
-    for (const auto& e : r.run.Events("sysvoice")) EXPECT_EQ(e["what"], "play");
+    for (const auto& e : r.run.Events("sysvoice"))
+        EXPECT_EQ(e["what"], "play");
 }
 
 struct RegisterCase {
@@ -720,7 +723,8 @@ TEST_P(SystemVoiceRegister, CopiesIntoTheUserSoundFolderRecordsTheEventAndSaysSo
 INSTANTIATE_TEST_SUITE_P(
     Table, SystemVoiceRegister,
     ::testing::Values(RegisterCase{"Start", 0, 1, "S00201.wav", {"SystemStart"}, "登録しました。"},
-                      RegisterCase{"RestoreBoth", 1, 6, "S00212.wav", {"RestoreUp", "RestoreDown"}, "登録しました。"},
+                      RegisterCase{
+                          "RestoreBoth", 1, 6, "S00212.wav", {"RestoreUp", "RestoreDown"}, "登録しました。"},
                       RegisterCase{"NoEvent", 2, 4, "S00216.wav", {}, "ファイルをコピーしました。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -745,9 +749,12 @@ SoundRun PlayWithPlate(GameFolder& game, const std::string& scenario, const std:
     return Play(game, scenario, input);
 }
 
+// A pixel of the game area in the last presented frame (which has the menu strip above the game area).
 uint32_t FramePixel(const SoundRun& r, int x, int y) {
-    const auto& frame = r.run.platform->LastFrame();
-    const size_t at = static_cast<size_t>(y) * 800 + static_cast<size_t>(x);
+    const auto& p = *r.run.platform;
+    const auto& frame = p.LastFrame();
+    const size_t at = static_cast<size_t>(y + p.MenuBarHeight()) * static_cast<size_t>(p.FrameWidth()) +
+                      static_cast<size_t>(x);
     return at < frame.size() ? frame[at] : 0;
 }
 
@@ -776,7 +783,7 @@ TEST(SoundPlay, TheNamePlateOffersTheVoiceAgainAndAClickOnItReplaysIt) {
     }
     EXPECT_EQ(steps, (std::vector<std::string>{"play", "start", "end", "replay", "start", "end"}));
     ASSERT_GT(replay, 0);
-    EXPECT_NEAR(r.dump.Crossings(replay + 50, replay + 450), 0.4 * 330, 3) << "the clip is heard again";
+    EXPECT_NEAR(r.dump.Crossings(replay + 50, replay + 450), 0.4 * 660, 3) << "the clip is heard again";
     EXPECT_EQ(r.state["message"]["pageText"][0], "こんにちは") << "the click did not advance the page";
     int buttons = 0;
     for (const auto& e : r.run.Events("input")) {
@@ -804,13 +811,15 @@ TEST(SoundPlay, TheReplayButtonGoesWithTheNextSpeakerAndWithASpeakerSwitchedOff)
             stoppoint
         )";
         const std::string click = "click " + std::to_string(kReplayX) + " " + std::to_string(kReplayY) + "\n";
-        SoundRun r = PlayWithPlate(game, scenario,
-                                   switchedOff ? "wait 800\n" + click + "wait 800\n"
-                                               : "wait 800\nclick 400 300\nwait 800\n" + click + "wait 800\n");
+        SoundRun r =
+            PlayWithPlate(game, scenario,
+                          switchedOff ? "wait 800\n" + click + "wait 800\n"
+                                      : "wait 800\nclick 400 300\nwait 800\n" + click + "wait 800\n");
         ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
         EXPECT_EQ(r.state["sound"]["voice"]["replay"], false) << switchedOff;
         EXPECT_NE(FramePixel(r, kReplayX, kReplayY), kReplayCell) << "no button in the plate";
-        for (const auto& e : r.run.Events("voice")) EXPECT_NE(e["what"], "replay");
+        for (const auto& e : r.run.Events("voice"))
+            EXPECT_NE(e["what"], "replay");
     }
 }
 

@@ -7,8 +7,8 @@
 
 #include "core/MessageMode.h"
 #include "core/ScenarioState.h"
-#include "core/Settings.h"
 #include "core/ScriptState.h"
+#include "core/Settings.h"
 #include "core/ShellServices.h"
 #include "core/WaitState.h"
 #include "platform/Platform.h"
@@ -20,10 +20,11 @@
 #include "sound/RandomVoice.h"
 #include "sound/SoundEffects.h"
 #include "sound/SystemVoice.h"
-#include "text/MessageWindow.h"
-#include "text/PageText.h"
 #include "sound/VoiceEffects.h"
 #include "sound/VoiceEntry.h"
+#include "text/MessageWindow.h"
+#include "text/MessageWindowDrawable.h"
+#include "text/PageText.h"
 
 namespace tsumugi {
 namespace {
@@ -234,9 +235,10 @@ OpcodeResult SystemVoice(const Instruction& ins) {
     const int32_t number = ins.ops.Var(2);
     const int32_t digit = g_GalleryPicture;
     if (group >= kSystemVoiceGroups || number < 1 || number > kSystemVoiceNumbers)
-        return Fault(ins, "system voice: group " + std::to_string(group) + " number " + std::to_string(number) +
-                              " is outside groups 0.." + std::to_string(kSystemVoiceGroups - 1) +
-                              " and numbers 1.." + std::to_string(kSystemVoiceNumbers));
+        return Fault(ins, "system voice: group " + std::to_string(group) + " number " +
+                              std::to_string(number) + " is outside groups 0.." +
+                              std::to_string(kSystemVoiceGroups - 1) + " and numbers 1.." +
+                              std::to_string(kSystemVoiceNumbers));
     if (digit < 0 || digit > 9)
         return Fault(ins, "system voice: the voice set " + std::to_string(digit) + " is not one digit");
     const SystemVoiceOutcome outcome = PlaySystemVoice(copy, digit, group, number);
@@ -244,10 +246,15 @@ OpcodeResult SystemVoice(const Instruction& ins) {
     ClearPageText();
     OpenMessageWindow();
     // "Registered." or "The file was copied." (Shift-JIS).
-    PrintLine(outcome == SystemVoiceOutcome::Registered ? "\x93\x6f\x98\x5e\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42"
-                                                        : "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x52\x83\x73"
-                                                          "\x81\x5b\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42",
+    PrintLine(outcome == SystemVoiceOutcome::Registered
+                  ? "\x93\x6f\x98\x5e\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42"
+                  : "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x52\x83\x73"
+                    "\x81\x5b\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42",
               0);
+    // The line is printed whole: the page is done and waits for the player's click.
+    RestoreSavedSpeed();
+    g_WaitState = 0;
+    if (MessageWindowDrawable* window = MessageWindowObject()) window->UploadTextImages();
     return OpcodeResult::Leave;
 }
 

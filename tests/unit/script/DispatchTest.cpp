@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ScriptFixture.h"
-#include "script/OpcodeDispatch.h"
 #include "core/OpcodeTable.h"
+#include "script/OpcodeDispatch.h"
 
 namespace tsumugi::test {
 namespace {
@@ -90,7 +90,8 @@ TEST(OpcodeHandlers, TheUnbuiltSubsystemsLeaveTheirOpcodesUnhandled) {
     // instructions do.
     for (uint16_t opcode : {228})
         EXPECT_FALSE(HasOpcodeHandler(opcode)) << opcode;
-    for (uint16_t opcode : {42, 66, 93, 157, 161, 44, 22, 171, 179, 95, 163, 166, 12, 15, 103, 104, 105, 109, 141})
+    for (uint16_t opcode :
+         {42, 66, 93, 157, 161, 44, 22, 171, 179, 95, 163, 166, 12, 15, 103, 104, 105, 109, 141})
         EXPECT_TRUE(HasOpcodeHandler(opcode)) << opcode;
 }
 

@@ -45,7 +45,8 @@ class RandomVoiceTest : public ::testing::Test {
         ResetRandomVoice();
         // A fixed generator and a full pool, as seeding from the clock would leave them.
         SeedCRand(12345);
-        for (auto& entry : g_RandomPool) entry = CRand();
+        for (auto& entry : g_RandomPool)
+            entry = CRand();
         g_GameDef.m_sysVoicePrefix = "KV";
     }
 };

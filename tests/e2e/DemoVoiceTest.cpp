@@ -42,17 +42,16 @@ TEST(DemoVoice, TheNamePlateButtonReplaysTheVoiceOfItsPageOnly) {
     const auto end = ReadState(game, "demo-voice-end.json");
     EXPECT_NE(end["message"]["pageText"], gone["message"]["pageText"]) << "the click turned the page";
 
-    // The voice of page 2 (archive 0, clip 0) started twice: by its item and by the button.
+    // The voice of page 2 (archive 0, clip 0) started twice: by its item and by the button; the next
+    // voice is 湊's on page 5 (archive 1), after the button was gone.
     std::vector<std::string> steps;
     for (const auto& e : run.Events("voice")) {
         const std::string what = e["what"];
-        if (what == "replay" || what == "start") {
-            steps.push_back(what);
-            EXPECT_EQ(e["archive"], 0);
-            EXPECT_EQ(e["clip"], 0);
-        }
+        if (what == "replay" || what == "start")
+            steps.push_back(what + " " + std::to_string(e["archive"].get<int>()) + ":" +
+                            std::to_string(e["clip"].get<int>()));
     }
-    EXPECT_EQ(steps, (std::vector<std::string>{"start", "replay", "start"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"start 0:0", "replay 0:0", "start 0:0", "start 1:0"}));
 }
 
 TEST(DemoVoice, AWonDuelEndsWithACheerPickedAtRandom) {

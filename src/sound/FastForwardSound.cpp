@@ -46,7 +46,7 @@ void KeepCurrentSoundForReadSkip() {
     StopVoice();
     g_MusicRequested = g_MusicTrack;
     g_MusicResumeLoops = g_MusicLoops;
-    StopSe();
+    if (g_SeCurrent != 0) StopSe();
 }
 
 void QuietFastForward() {
@@ -57,7 +57,7 @@ void QuietFastForward() {
     TraceFastForwardSound("quiet");
     StopVoice();
     if (g_MusicTrack != 0) g_MusicRequested = g_MusicTrack;
-    StopSe();
+    if (g_SeCurrent != 0) StopSe();
 }
 
 }  // namespace tsumugi

@@ -338,8 +338,9 @@ BAR_ICONS = ["skip", "hide", "config", "log", "auto", "load", "save", "qsave", "
 
 def bar_buttons():
     """The ten bar buttons, 40 x 20 each, in a row; the second row is their second face (shown at three
-    quarters under the pointer, whole while pressed)."""
-    img = Image.new("RGBA", (400, 40), (0, 0, 0, 0))
+    quarters under the pointer, whole while pressed).  The eleventh cell is the name plate's voice-replay
+    button (a loudspeaker)."""
+    img = Image.new("RGBA", (440, 40), (0, 0, 0, 0))
     draw = ImageDraw.Draw(img)
     for row, (face, ink) in enumerate((((70, 84, 130), (235, 235, 250)), ((200, 120, 130), (255, 255, 255)))):
         for i, icon in enumerate(BAR_ICONS):
@@ -368,6 +369,13 @@ def bar_buttons():
                 draw.arc((cx - 4, cy - 7, cx + 4, cy + 3), 180, 360, fill=ink + (255,), width=2)
             if icon.startswith("q"):
                 draw.rectangle((x + 4, y + 4, x + 8, y + 8), fill=ink + (255,))
+        x, y = 400, row * 20
+        draw.rounded_rectangle((x + 1, y + 1, x + 38, y + 18), radius=5, fill=face + (255,), outline=ink + (255,))
+        cx, cy = x + 17, y + 10
+        draw.rectangle((cx - 6, cy - 3, cx - 2, cy + 3), fill=ink + (255,))
+        draw.polygon([(cx - 2, cy - 3), (cx + 3, cy - 7), (cx + 3, cy + 7), (cx - 2, cy + 3)], fill=ink + (255,))
+        for r in (4, 8):
+            draw.arc((cx + 3 - r, cy - r, cx + 3 + r, cy + r), 300, 60, fill=ink + (255,), width=1)
     return img
 
 

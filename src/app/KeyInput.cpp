@@ -18,6 +18,7 @@
 #include "screens/ChoicePanel.h"
 #include "screens/TitleMenu.h"
 #include "script/ScriptMachine.h"
+#include "sound/FastForwardSound.h"
 #include "sound/VoiceEntry.h"
 #include "text/BacklogRing.h"
 #include "text/FastForward.h"

@@ -26,6 +26,7 @@
 #include "screens/GalleryScreen.h"
 #include "screens/TitleMenu.h"
 #include "script/ScriptMachine.h"
+#include "sound/FastForwardSound.h"
 #include "sound/VoiceEntry.h"
 #include "text/BacklogRing.h"
 #include "text/ButtonBar.h"
@@ -92,6 +93,16 @@ void ShowBarPressed(int number) {
     if (window && window->Bar().SetPressed(number) && g_Renderer) g_Renderer->Redraw();
 }
 
+// The voice-replay button of the name plate, numbered after the bar's buttons.
+constexpr int kVoiceReplayButton = 101;
+
+// The button under a game-area point: the name plate's voice-replay button, else a usable bar button.
+int ButtonUnderPointer(int x, int y) {
+    if (const MessageWindowDrawable* window = MessageWindowObject(); window && window->VoiceButtonAt(x, y))
+        return kVoiceReplayButton;
+    return BarButtonAt(x, y);
+}
+
 // Flips an on/off option and writes it to the settings file at once.
 void ToggleOption(OptionKey key) {
     SetOption(key, Option(key) != 0 ? 0 : 1);
@@ -129,6 +140,9 @@ void RunBarButton(int number) {
             break;
         case 9:
             OnCommand(CMD_QUICK_LOAD);
+            break;
+        case kVoiceReplayButton:
+            ReplayCurrentVoice();
             break;
         case 10:
             ToggleOption(OptionKey::WAKUBTNLOCK);
@@ -378,7 +392,7 @@ void OnLeftButtonDown(int x, int y) {
         return;
     }
     if (g_AppState != APPSTATE_IDLE) return;
-    g_PressedButton = g_WindowShown && !(x == -1 && y == -1) ? BarButtonAt(x, y) : 0;
+    g_PressedButton = g_WindowShown && !(x == -1 && y == -1) ? ButtonUnderPointer(x, y) : 0;
     ShowBarPressed(g_PressedButton);
     const bool waiting = g_WaitKind != 0 || g_WaitState != 0;
     if (g_MessageMode == 0 && !waiting && g_ClickPending == 0 && g_BarShown == 0) g_ClickPending = 1;
@@ -398,7 +412,7 @@ void OnLeftButtonUp(int x, int y, uint32_t messageTime) {
         const int pressed = g_PressedButton;
         g_PressedButton = 0;
         ShowBarPressed(0);
-        if (pressed != 0 && !(x == -1 && y == -1) && BarButtonAt(x, y) == pressed) {
+        if (pressed != 0 && !(x == -1 && y == -1) && ButtonUnderPointer(x, y) == pressed) {
             g_ClickPending = 0;
             RunBarButton(pressed);
             return;

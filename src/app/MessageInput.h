@@ -16,9 +16,10 @@
 
 namespace tsumugi {
 
-// The bar button under the last press in AppState 0 (1..10, 0 none); its release on the same button runs
-// it: 1 skip, 2 hide, 3 settings 1, 4 toggles BACKLOGTYPE, 5 auto, 6 load, 7 save, 8 quick save, 9 quick
-// load, 10 toggles WAKUBTNLOCK.  The voice-replay button comes with the voices.
+// The bar button under the last press in AppState 0 (1..10, 101 the name plate's voice-replay button,
+// 0 none); its release on the same button runs it: 1 skip, 2 hide, 3 settings 1, 4 toggles BACKLOGTYPE,
+// 5 auto, 6 load, 7 save, 8 quick save, 9 quick load, 10 toggles WAKUBTNLOCK, 101 replays the current
+// voice.
 extern int32_t g_PressedButton;
 
 void OnLeftButtonDown(int x, int y);

@@ -11,6 +11,7 @@
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
 #include "sound/ChannelRequest.h"
+#include "sound/FastForwardSound.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundTimer.h"
 #include "sound/VoiceEffects.h"
@@ -149,6 +150,13 @@ bool TrackHasLoopPart(int32_t track) {
 void PlayMusic(int32_t track, int32_t loops, int32_t wait) {
     g_MusicFadeState = 0;
     g_MusicHasLoopFile = TrackHasLoopPart(track) ? 1 : 0;
+    if (SoundDeferred()) {
+        // Only recorded: the end of fast-forwarding starts it when it differs from what plays.
+        g_MusicRequested = track;
+        g_MusicResumeLoops = loops;
+        TraceMusic("deferred", {{"track", track}, {"loops", loops}});
+        return;
+    }
     Mixer* player = OpenSoundDevice() ? SoundMixer() : nullptr;
     if (track == 0) {
         if (player && !MusicOff()) {
@@ -229,7 +237,7 @@ void OnMusicPass(bool loopPart) {
 }
 
 void WaitMusicEnd(int32_t key) {
-    if (MusicOff() || g_MusicTrack == 0) return;
+    if (MusicOff() || SoundDeferred() || g_MusicTrack == 0) return;
     TraceMusic("wait", {{"track", g_MusicTrack}, {"key", key}});
     while (g_MusicTrack != 0) {
         TimedWait(0, 200);

@@ -11,6 +11,7 @@
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
 #include "sound/ChannelRequest.h"
+#include "sound/FastForwardSound.h"
 #include "sound/MusicChannel.h"
 #include "sound/SoundDevice.h"
 
@@ -78,6 +79,22 @@ void PlaySe(int32_t number, int32_t loops, int32_t wait) {
         g_SeCurrent = g_SeLoops = 0;
         return;
     }
+    if (g_ScriptBusy != 0 && SoundDeferred()) {
+        // Fast-forwarding: the current effect stops and only an endless one starts (it would be heard
+        // for long after the skip).
+        if (mixer && g_SeCurrent != 0 && !EffectsOff()) {
+            TraceSe("stop", {{"number", g_SeCurrent}});
+            g_SeStopping = true;
+            mixer->Stop(kSeChannel);
+            WaitSeStop();
+            g_SeStopping = false;
+        }
+        if (loops != kEndlessLoops) {
+            g_SeCurrent = g_SeLoops = 0;
+            TraceSe("deferred", {{"number", number}, {"loops", loops}});
+            return;
+        }
+    }
     if (EffectsOff()) {
         // An endless effect is remembered, so that switching effects on can start it.
         g_SeCurrent = loops == kEndlessLoops ? number : 0;
@@ -100,7 +117,7 @@ void PlaySe(int32_t number, int32_t loops, int32_t wait) {
     g_SeCurrent = number;
     g_SeLoops = loops;
     TraceSe("play", {{"number", number}, {"loops", loops}, {"file", platform::SjisToUtf8(name)}});
-    if (wait == 0) return;
+    if (wait == 0 || SoundDeferred()) return;
     while (g_SeCurrent != 0 && g_RunMessageLoop != 0) {
         TimedWait(0, 200);
         platform::Sys().Sleep(1);

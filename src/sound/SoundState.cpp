@@ -3,7 +3,10 @@
 #include "platform/ShiftJis.h"
 #include "platform/StateDump.h"
 #include "platform/Trace.h"
+#include "sound/CharacterVoiceSettings.h"
+#include "sound/FastForwardSound.h"
 #include "sound/MusicChannel.h"
+#include "sound/RandomVoice.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundEffects.h"
 #include "sound/SoundTimer.h"
@@ -44,7 +47,10 @@ void WriteSoundState(nlohmann::ordered_json& out) {
                 {"volume", mixer ? mixer->Volume(kVseChannel) : kVolumeSilent}};
     j["voice"] = {{"playing", g_VoicePlaying != 0},
                   {"speaker", platform::SjisToUtf8(g_VoiceCharacter)},
-                  {"muted", g_VoiceMuted != 0}};
+                  {"muted", g_VoiceMuted != 0},
+                  {"replay", VoiceReplayEnabled()},
+                  {"settings", g_CharacterVoiceSettings}};
+    j["deferred"] = SoundDeferred();
 }
 
 }  // namespace
@@ -62,6 +68,8 @@ void ResetSound() {
     ResetSoundEffects();
     ResetVoiceEffects();
     ResetVoiceEntry();
+    ResetCharacterVoiceSettings();
+    ResetRandomVoice();
     g_Inactive = false;
 }
 

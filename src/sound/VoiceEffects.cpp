@@ -10,6 +10,7 @@
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
 #include "sound/ChannelRequest.h"
+#include "sound/FastForwardSound.h"
 #include "sound/MusicChannel.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundTimer.h"
@@ -122,6 +123,18 @@ void PlayVse(int32_t number, int32_t loops) {
         return;
     }
     Mixer* mixer = OpenSoundDevice() ? SoundMixer() : nullptr;
+    if (SoundDeferred()) {
+        // Only recorded; a stop is carried out at once.  The end of fast-forwarding starts the request.
+        if (number == 0 && mixer && g_VseCurrent != 0) {
+            TraceVse("stop", {{"number", g_VseCurrent}});
+            StopPlayer();
+            DrainVseEndNotices();
+        }
+        g_VseRequested = number;
+        g_VseRequestedLoops = loops;
+        TraceVse("deferred", {{"number", number}, {"loops", loops}});
+        return;
+    }
     if (!mixer) return;
     if (g_VseCurrent != 0) {
         TraceVse("stop", {{"number", g_VseCurrent}});

@@ -6,6 +6,7 @@
 #include "core/ShellState.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
+#include "sound/FastForwardSound.h"
 #include "sound/MusicChannel.h"
 #include "sound/OggPcmSource.h"
 #include "sound/SoundDevice.h"
@@ -28,6 +29,7 @@ constexpr OptionKey kGroupKeys[] = {OptionKey::VOLUMEC01, OptionKey::VOLUMEC02, 
 // The voice list, read once per game at the first voice.
 std::optional<VoiceList> g_VoiceList;
 bool g_VoiceListRead = false;
+bool g_VoiceReplay = false;
 
 const VoiceList* Voices() {
     if (!g_VoiceListRead) {
@@ -56,6 +58,7 @@ void PlayVoiceItem(std::string_view item, uint16_t archive, uint32_t clipOffset,
     g_LastVoiceRequest = VoiceRequest{std::string(item), archive, clipOffset, !fastForward};
     ++g_VoiceRequestCount;
     g_VoiceCharacter = VoiceCharacterCode(item);
+    g_VoiceReplay = Option(kGroupKeys[VoiceGroup(g_VoiceCharacter)], 0) == 0;
     TraceVoice("play", {{"item", platform::SjisToUtf8(item)},
                         {"archive", archive},
                         {"clip", clipOffset},
@@ -68,7 +71,7 @@ bool PlayVoice(uint16_t archive, uint32_t clipOffset) {
     const OptionKey group = kGroupKeys[VoiceGroup(g_VoiceCharacter)];
     g_VoiceMuted = Option(group, 0);
     if (g_VoiceMuted != 0) return false;
-    if (clipOffset == 0xFFFFFFFFu) return false;
+    if (SoundDeferred() || clipOffset == 0xFFFFFFFFu) return false;
     if (!OpenSoundDevice()) {
         g_VoicePlaying = 0;
         return false;
@@ -105,6 +108,23 @@ bool PlayVoice(uint16_t archive, uint32_t clipOffset) {
     return true;
 }
 
+bool VoiceReplayEnabled() {
+    return g_VoiceReplay;
+}
+
+void DisableVoiceReplay() {
+    g_VoiceReplay = false;
+}
+
+bool ReplayCurrentVoice() {
+    if (!g_VoiceReplay) return false;
+    TraceVoice("replay", {{"archive", g_LastVoiceRequest.archive},
+                          {"clip", g_LastVoiceRequest.clipOffset},
+                          {"speaker", platform::SjisToUtf8(g_VoiceCharacter)}});
+    StopVoice();
+    return PlayVoice(g_LastVoiceRequest.archive, g_LastVoiceRequest.clipOffset);
+}
+
 bool IsVoicePlaying() {
     return g_VoicePlaying != 0;
 }
@@ -134,22 +154,6 @@ void OnVoiceEnded() {
     RestoreMusicVolume();
 }
 
-void ResyncSoundAfterFastForward() {
-    TraceVoice("resync", nlohmann::ordered_json::object());
-    if (Option(OptionKey::BGM) == 1 && g_MusicTrack != g_MusicRequested) {
-        PlayMusic(g_MusicRequested, g_MusicResumeLoops, 0);
-    } else if (Option(OptionKey::BGM) == 2) {
-        g_MusicTrack = g_MusicRequested;
-        g_MusicLoops = g_MusicResumeLoops;
-    }
-}
-
-void KeepCurrentSoundForReadSkip() {
-    TraceVoice("readskip", nlohmann::ordered_json::object());
-    StopVoice();
-    g_MusicRequested = g_MusicTrack;
-}
-
 std::string VoiceCharacterCode(std::string_view item) {
     return item.size() >= 4 ? std::string(item.substr(2, 2)) : std::string();
 }
@@ -162,6 +166,7 @@ void ResetVoiceEntry() {
     g_VoiceCharacter.clear();
     g_VoiceList.reset();
     g_VoiceListRead = false;
+    g_VoiceReplay = false;
 }
 
 }  // namespace tsumugi

@@ -39,14 +39,15 @@ bool IsVoiceSwitchedOff();
 void StopVoice();
 // The voice channel's end notice.
 void OnVoiceEnded();
+// The voice-replay button of the name plate: a voice item whose speaker is switched on enables it, the
+// next speaker item disables it.
+bool VoiceReplayEnabled();
+void DisableVoiceReplay();
+// The button's click: the current voice plays again from its start (traced as "replay"); false when
+// the button is disabled or the voice could not play.
+bool ReplayCurrentVoice();
 // The speaker group (0..4) of a two-character code: "01".."04" are groups 0..3, any other code 4.
 int VoiceGroup(std::string_view code);
-// The end of fast-forwarding: music and voice effect catch up with what the scenario asked for.
-void ResyncSoundAfterFastForward();
-// Read text entering read-skip: the voice and the sound effect stop and the music playing now becomes
-// the music asked for.
-void KeepCurrentSoundForReadSkip();
-
 // The two-character voice character code of a voice item: its third and fourth characters ("" when the
 // item is shorter).
 std::string VoiceCharacterCode(std::string_view item);

@@ -30,8 +30,9 @@ namespace tsumugi {
 
 constexpr int32_t kBarHeight = 20;
 
-// The button sheet's cells: ten across, two down.
-constexpr int kBarFaceColumns = kBarButtonCount;
+// The button sheet's cells: eleven across (the ten bar buttons, then the name plate's voice-replay
+// button, which the window cuts at its own place), two down.
+constexpr int kBarFaceColumns = kBarButtonCount + 1;
 constexpr int kBarFaceRows = 2;
 
 enum class BarButtonLook { Absent, Normal, Hover, Pressed, Disabled };

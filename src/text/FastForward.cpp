@@ -1,12 +1,12 @@
 #include "text/FastForward.h"
 
+#include "core/MessageMode.h"
+#include "core/ScenarioState.h"
+#include "core/ScriptState.h"
 #include "core/Settings.h"
 #include "platform/Trace.h"
 #include "save/ReadFlags.h"
-#include "core/ScenarioState.h"
-#include "core/ScriptState.h"
-#include "sound/VoiceEntry.h"
-#include "core/MessageMode.h"
+#include "sound/FastForwardSound.h"
 
 namespace tsumugi {
 

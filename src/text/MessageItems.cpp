@@ -122,9 +122,9 @@ PageOutcome EndPage(const MessageWalk& walk, int item, const char* end) {
 
 void SpeakerItem(std::span<const uint8_t> text) {
     g_SpeakerIndex = static_cast<uint8_t>(NumberAfterKind(text));
-    // The speaker's voice-replay button (the bar's) is disabled with the voice state: the bar's buttons
-    // come with the interface widgets.  An extras scene replay that hides unvoiced text keeps the
-    // plate of a speaker without a voice character hidden; the voice characters come with the voices.
+    // The previous speaker's voice can no longer be replayed from the plate.
+    DisableVoiceReplay();
+    if (MessageWindowDrawable* window = MessageWindowObject()) window->ClearVoiceButton();
     ShowSpeakerName(g_SpeakerIndex);
 }
 
@@ -132,6 +132,13 @@ void VoiceItem(const MessageItem& item) {
     g_MessageVoiced = 1;
     StopVoice();
     PlayVoiceItem(ItemAsText(item.text), item.archive, item.clipOffset, FastForwardHolds());
+    // The plate offers the voice again unless its speaker is switched off.
+    if (MessageWindowDrawable* window = MessageWindowObject()) {
+        if (VoiceReplayEnabled())
+            window->ShowVoiceButton();
+        else
+            window->ClearVoiceButton();
+    }
     RecordVoice(ItemAsText(item.text), item.archive, item.clipOffset);
 }
 

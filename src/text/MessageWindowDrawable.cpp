@@ -5,8 +5,10 @@
 
 #include "core/Settings.h"
 #include "gfx/DisplayGeometry.h"
+#include "gfx/PicturePath.h"
 #include "gfx/Renderer.h"
 #include "gfx/TextureFactory.h"
+#include "sound/VoiceEntry.h"
 #include "text/MessageLayout.h"
 #include "text/MessageWindow.h"
 #include "text/SpeakerName.h"
@@ -160,6 +162,54 @@ void MessageWindowDrawable::ClearPlate() {
     m_plateShown = false;
     FillWindowRect(m_plateTexture, kPlateTextClear);
     FillWindowRect(m_plateShadowTexture, 0);
+    m_voiceButtonShown = false;
+    if (VoiceReplayEnabled()) ShowVoiceButton();
+}
+
+void MessageWindowDrawable::ShowVoiceButton() {
+    if (!m_plateTexture || !g_Renderer) return;
+    if (!m_voiceButtonPicture) {
+        const PictureLoad load = g_Renderer->LoadPicture(MakePicturePath("WAKUB"));
+        if (load.IsEmpty()) return;
+        m_voiceButtonPicture = TextureFromPicture(g_Renderer->Pictures().DecodedPicture(), true);
+        if (!m_voiceButtonPicture) return;
+    }
+    const Texture& source = *m_voiceButtonPicture;
+    Texture& plate = *m_plateTexture;
+    const VoiceButtonRecord& b = kVoiceButton;
+    for (int32_t row = 0; row < b.height; ++row) {
+        const int32_t sy = b.sourceY + row, dy = b.y + row;
+        if (sy >= source.PictureHeight() || dy >= plate.Height()) break;
+        uint32_t* out = plate.MutableRow(dy);
+        for (int32_t col = 0; col < b.width; ++col) {
+            const int32_t sx = b.sourceX + col, dx = b.x + col;
+            if (sx >= source.PictureWidth() || dx >= plate.Width()) break;
+            const uint32_t texel = source.At(sx, sy);
+            if ((texel >> 24) != 0) out[dx] = texel;
+        }
+    }
+    plate.Touched({b.x, b.y, b.width, b.height});
+    m_voiceButtonShown = true;
+}
+
+void MessageWindowDrawable::ClearVoiceButton() {
+    m_voiceButtonShown = false;
+    if (!m_plateTexture) return;
+    Texture& plate = *m_plateTexture;
+    const VoiceButtonRecord& b = kVoiceButton;
+    for (int32_t dy = b.y; dy < b.y + b.height && dy < plate.Height(); ++dy) {
+        uint32_t* out = plate.MutableRow(dy);
+        for (int32_t dx = b.x; dx < b.x + b.width && dx < plate.Width(); ++dx)
+            out[dx] &= 0x00FFFFFFu;
+    }
+    plate.Touched({b.x, b.y, b.width, b.height});
+}
+
+bool MessageWindowDrawable::VoiceButtonAt(int32_t x, int32_t y) const {
+    if (!m_visible || !m_plateShown || !m_voiceButtonShown) return false;
+    const int32_t left = m_x + m_plateOffsetX + kVoiceButton.x;
+    const int32_t top = m_y + m_plateOffsetY + kVoiceButton.y;
+    return x >= left && y >= top && x - left < kVoiceButton.width && y - top < kVoiceButton.height;
 }
 
 void MessageWindowDrawable::HidePlate() {
@@ -244,6 +294,8 @@ void MessageWindowDrawable::ReleaseTextures() {
     m_shadowTexture.reset();
     m_plateTexture.reset();
     m_plateShadowTexture.reset();
+    m_voiceButtonPicture.reset();
+    m_voiceButtonShown = false;
 }
 
 void MessageWindowDrawable::ResetWindow() {

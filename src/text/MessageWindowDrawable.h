@@ -48,6 +48,13 @@ class TextureGlyphTarget final : public GlyphTexture {
     std::optional<Texture>& m_texture;
 };
 
+// The voice-replay button in the name plate: where it stands in the plate, its size, and where its
+// picture is cut from "WAKUB" (the cell after the ten bar buttons in the first row).
+struct VoiceButtonRecord {
+    int32_t x, y, width, height, sourceX, sourceY;
+};
+inline constexpr VoiceButtonRecord kVoiceButton = {200, 0, 40, 20, 400, 0};
+
 class MessageWindowDrawable final : public MessageWindowOverlay {
   public:
     static constexpr int kClickWaitFrames = 12;
@@ -101,6 +108,16 @@ class MessageWindowDrawable final : public MessageWindowOverlay {
     const Texture* PlateTexture() const { return m_plateTexture ? &*m_plateTexture : nullptr; }
     int32_t PlateWidth() const { return m_plateWidth; }
     int32_t PlateHeight() const { return m_plateHeight; }
+
+    // --- The voice-replay button in the plate.
+    // Copies the button's picture into the plate (pixels whose mask byte is 255 left alone); nothing
+    // without a plate or without the picture "WAKUB".
+    void ShowVoiceButton();
+    // Makes the button's rectangle of the plate transparent.
+    void ClearVoiceButton();
+    bool VoiceButtonShown() const { return m_voiceButtonShown; }
+    // True when the game-area point lies on the button while the window and its plate show it.
+    bool VoiceButtonAt(int32_t x, int32_t y) const;
 
     // --- The click-wait indicator.
     // Loads "CLICK_00" .. "CLICK_11" (again).
@@ -177,6 +194,8 @@ class MessageWindowDrawable final : public MessageWindowOverlay {
     ButtonBarStrip m_bar;
     std::array<OrderedLayerSlot, kClickWaitFrames> m_clickWait;
     bool m_clickWaitLoaded = false;
+    std::optional<Texture> m_voiceButtonPicture;  // "WAKUB", loaded at the first button shown
+    bool m_voiceButtonShown = false;
     int m_clickWaitFrame = -1;
 };
 

@@ -14,12 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "lib/BmpPicture.h"
 #include "lib/OggSample.h"
 #include "lib/VoiceArchiveWriter.h"
 #include "sound/ProbeWave.h"
 #include "support/GameFolder.h"
 #include "support/HeadlessRun.h"
+#include "support/MessagePictures.h"
+#include "support/PngFile.h"
 #include "support/ScenarioSource.h"
+#include "text/MessageWindowDrawable.h"
 
 namespace tsumugi::test {
 namespace {
@@ -576,6 +580,320 @@ INSTANTIATE_TEST_SUITE_P(
         // Track 0 stops the music.
         MusicRuleCase{"TrackZeroStops", "bgm 20, 255, 0\nbgm 0, 0, 0", 1, 0, 0, false, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tsumugi::test
+
+// ---------------------------------------------------------------------------------------------------
+// The voice extras: the per-character settings, random voices, system voices, the name plate's replay
+// button, and the sound while fast-forwarding.
+
+namespace tsumugi::test {
+namespace {
+
+TEST(SoundPlay, TheFourCharacterVoiceSettingsKeepWhatTheScenarioGives) {
+    GameFolder game;
+    SoundRun r = Play(game, "charvoice 2, 7\ncharvoice 0, 65535\ncharvoice 2, 3\nstoppoint\n", "wait idle\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    EXPECT_EQ(r.state["sound"]["voice"]["settings"], nlohmann::json::array({65535, 0, 3, 0}));
+    EXPECT_EQ(r.run.Events("voice").size(), 3u) << "each change is traced";
+}
+
+TEST(SoundPlay, BadVoiceOperandsStopTheScenarioWithAMessage) {
+    for (const auto& [source, message] :
+         {std::pair{"charvoice 4, 1\nstoppoint\n", "voice setting 4 is outside 0..3"},
+          std::pair{"set v0, 3\nset v5, 1\nsysvoice 0, v0, v5\nstoppoint\n", "group 3 number 1 is outside"},
+          std::pair{"set v5, 7\nsysvoice 1, v0, v5\nstoppoint\n", "group 0 number 7 is outside"}}) {
+        GameFolder game;
+        SoundRun r = Play(game, source, "wait idle\n");
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+        const auto stops = r.run.Events("stop");
+        ASSERT_EQ(stops.size(), 1u) << source;
+        EXPECT_NE(stops[0].value("reason", "").find(message), std::string::npos) << stops[0].dump();
+        EXPECT_FALSE(r.run.Has("sysvoice")) << "nothing was played or copied";
+    }
+}
+
+TEST(SoundPlay, ARandomVoiceOfTheKindIsHeardAndTheScenarioWaitsForIt) {
+    GameFolder game;
+    // Kind 1 picks one of the sets 1..4: "VoiceS\S<set>0001.wav".
+    for (int set = 1; set <= 4; ++set)
+        Put(game, "VoiceS/S" + std::to_string(set) + "0001.wav", WaveTone(0.5, 441.0 * set));
+    SoundRun r = Play(game, "randomvoice 1\nset v1, 5\nstoppoint\n", "wait 1500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const auto picks = r.run.Events("voice");
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0]["what"], "random");
+    const std::string file = picks[0]["file"];
+    ASSERT_EQ(file.size(), std::string("VoiceS\\S10001.wav").size()) << file;
+    const int set = file[8] - '0';
+    ASSERT_GE(set, 1);
+    ASSERT_LE(set, 4);
+    EXPECT_EQ(file.substr(9), "0001.wav");
+    const double start = picks[0]["t"].get<double>();
+    const double end = r.TimeOf("se", "end");
+    EXPECT_NEAR(end - start, 500, 5) << "the line plays to its end";
+    EXPECT_NEAR(r.dump.Crossings(start + 50, start + 450), 0.4 * 441 * set, 3) << "the chosen set's line";
+    EXPECT_EQ(r.state["vars"][1], 5) << "the scenario went on after the line";
+    EXPECT_EQ(r.state["sound"]["se"]["number"], 0);
+}
+
+TEST(SoundPlay, ARandomVoiceIsNotHeardWithVoicesOff) {
+    GameFolder game;
+    game.Setting(OptionKey::VOICE, 1);
+    for (int set = 1; set <= 4; ++set)
+        Put(game, "VoiceS/S" + std::to_string(set) + "0001.wav", WaveTone(0.5, 441.0));
+    SoundRun r = Play(game, "randomvoice 2\nstoppoint\n", "wait 1000\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const auto picks = r.run.Events("voice");
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0]["played"], false);
+    EXPECT_EQ(r.dump.Peak(0, 1000), 0);
+}
+
+TEST(SoundPlay, ASystemVoiceIsPlayedAtTheVoiceVolumeAndWaitedFor) {
+    GameFolder game;
+    // Group 2 (in v0, the selection variable), number 1: file number 13 of set 0.
+    Put(game, "TEST/SYSVOICE/S00213.wav", WaveTone(0.4, 441.0));
+    SoundRun r =
+        Play(game, "set v0, 2\nset v5, 1\nsysvoice 0, v0, v5\nset v1, 9\nstoppoint\n", "wait 1500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const auto plays = r.run.Events("sysvoice");
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0]["what"], "play");
+    EXPECT_EQ(plays[0]["file"], "TEST\\SYSVOICE\\S00213.wav");
+    const double start = plays[0]["t"].get<double>();
+    EXPECT_NEAR(r.TimeOf("se", "end") - start, 400, 5);
+    EXPECT_NEAR(r.dump.Crossings(start + 50, start + 350), 0.3 * 441, 3);
+    EXPECT_EQ(r.state["vars"][1], 9);
+}
+
+TEST(SoundPlay, AMissingSystemVoiceIsAWarningAndDoesNotHoldTheGame) {
+    GameFolder game;
+    SoundRun r =
+        Play(game, "set v5, 1\nsysvoice 0, v0, v5\nset v1, 9\nsysvoice 1, v0, v5\nset v2, 4\nstoppoint\n",
+             "wait idle\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    EXPECT_GE(r.run.Events("warning").size(), 2u) << "the play and the copy are both told";
+    EXPECT_EQ(r.state["vars"][1], 9);
+    EXPECT_EQ(r.state["vars"][2], 4) << "a failed copy claims nothing and the script goes on";
+    for (const auto& e : r.run.Events("sysvoice"))
+        EXPECT_EQ(e["what"], "play");
+}
+
+struct RegisterCase {
+    const char* name;
+    int group;
+    int number;
+    const char* file;                 // the voice's own name
+    std::vector<std::string> events;  // the desktop events it is recorded for
+    const char* message;              // what the message window says
+};
+class SystemVoiceRegister : public ::testing::TestWithParam<RegisterCase> {};
+
+TEST_P(SystemVoiceRegister, CopiesIntoTheUserSoundFolderRecordsTheEventAndSaysSo) {
+    const RegisterCase& c = GetParam();
+    GameFolder game;
+    const Bytes voice = WaveTone(0.3, 441.0);
+    Put(game, std::string("TEST/SYSVOICE/") + c.file, voice);
+    const std::string sounds = game.PathOf("user-sounds");
+    ::setenv("TSUMUGI_SOUND_DIR", sounds.c_str(), 1);
+    SoundRun r = Play(game,
+                      "set v0, " + std::to_string(c.group) + "\nset v5, " + std::to_string(c.number) +
+                          "\nsysvoice 1, v0, v5\nset v1, 9\nstoppoint\n",
+                      "wait idle\nstate told.json\nclick 400 300\nwait idle\n");
+    ::unsetenv("TSUMUGI_SOUND_DIR");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    std::ifstream copy(sounds + "/" + c.file, std::ios::binary);
+    ASSERT_TRUE(copy) << "the copy is in the user's sound folder";
+    EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(copy)), std::istreambuf_iterator<char>()), voice);
+    std::vector<std::string> recorded;
+    for (const auto& e : r.run.Events("sysvoice"))
+        if (e["what"] == "register") recorded = e["events"].get<std::vector<std::string>>();
+    EXPECT_EQ(recorded, c.events);
+    std::ifstream toldIn(game.PathOf("told.json"));
+    ASSERT_TRUE(toldIn);
+    const auto told = nlohmann::json::parse(toldIn);
+    EXPECT_EQ(told["message"]["pageText"][0], c.message);
+    EXPECT_EQ(told["vars"][1], 0) << "the script waits for the player's click after the message";
+    EXPECT_EQ(r.state["vars"][1], 9) << "the click went on with the next instruction";
+    EXPECT_EQ(r.dump.Peak(0, 2000), 0) << "registering plays nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SystemVoiceRegister,
+    ::testing::Values(RegisterCase{"Start", 0, 1, "S00201.wav", {"SystemStart"}, "登録しました。"},
+                      RegisterCase{
+                          "RestoreBoth", 1, 6, "S00212.wav", {"RestoreUp", "RestoreDown"}, "登録しました。"},
+                      RegisterCase{"NoEvent", 2, 4, "S00216.wav", {}, "ファイルをコピーしました。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A small bar-button picture whose voice-replay cell is one opaque colour.
+constexpr uint32_t kReplayCell = 0xFFC03070u;
+ArgbImage BarButtonsPicture() {
+    ArgbImage image = tool::SolidArgb(440, 40, 0xFF405080u);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 400; x < 440; ++x)
+            image.pixels[static_cast<size_t>(y) * 440 + static_cast<size_t>(x)] = kReplayCell;
+    return image;
+}
+
+// The button's centre on the screen: the standard definition's window stands at (0, 440) and the plate
+// at (8, 8) in it.
+constexpr int kReplayX = 8 + kVoiceButton.x + kVoiceButton.width / 2;
+constexpr int kReplayY = 440 + 8 + kVoiceButton.y + kVoiceButton.height / 2;
+
+SoundRun PlayWithPlate(GameFolder& game, const std::string& scenario, const std::string& input) {
+    WriteMessagePictures(game.Path());
+    WritePng(std::filesystem::path(game.PathOf("CG")) / "WAKUB.PNG", BarButtonsPicture());
+    return Play(game, scenario, input);
+}
+
+// A pixel of the game area in the last presented frame (which has the menu strip above the game area).
+uint32_t FramePixel(const SoundRun& r, int x, int y) {
+    const auto& p = *r.run.platform;
+    const auto& frame = p.LastFrame();
+    const size_t at = static_cast<size_t>(y + p.MenuBarHeight()) * static_cast<size_t>(p.FrameWidth()) +
+                      static_cast<size_t>(x);
+    return at < frame.size() ? frame[at] : 0;
+}
+
+TEST(SoundPlay, TheNamePlateOffersTheVoiceAgainAndAClickOnItReplaysIt) {
+    GameFolder game;
+    PutVoices(game, {Tone(0.5, 660.0, 1)});
+    SoundRun r = PlayWithPlate(game, R"(
+        font      0, 24, 400
+        msg       "N1", "V001"(0, 0), "こんにちは", "M"
+        stoppoint
+    )",
+                               "wait 1000\nstate before.json\nclick " + std::to_string(kReplayX) + " " +
+                                   std::to_string(kReplayY) + "\nwait 1000\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    std::ifstream beforeIn(game.PathOf("before.json"));
+    ASSERT_TRUE(beforeIn);
+    const auto before = nlohmann::json::parse(beforeIn);
+    EXPECT_EQ(before["sound"]["voice"]["replay"], true);
+    EXPECT_EQ(before["sound"]["voice"]["playing"], false) << "the first playing has ended";
+    EXPECT_EQ(FramePixel(r, kReplayX, kReplayY), kReplayCell) << "the button is drawn in the plate";
+    std::vector<std::string> steps;
+    double replay = -1;
+    for (const auto& e : r.run.Events("voice")) {
+        steps.push_back(e["what"]);
+        if (e["what"] == "replay") replay = e["t"].get<double>();
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"play", "start", "end", "replay", "start", "end"}));
+    ASSERT_GT(replay, 0);
+    EXPECT_NEAR(r.dump.Crossings(replay + 50, replay + 450), 0.4 * 660, 3) << "the clip is heard again";
+    EXPECT_EQ(r.state["message"]["pageText"][0], "こんにちは") << "the click did not advance the page";
+    int buttons = 0;
+    for (const auto& e : r.run.Events("input")) {
+        if (e["what"] != "bar button") continue;
+        ++buttons;
+        EXPECT_EQ(e["button"], 101);
+    }
+    EXPECT_EQ(buttons, 1);
+}
+
+TEST(SoundPlay, TheReplayButtonGoesWithTheNextSpeakerAndWithASpeakerSwitchedOff) {
+    for (const bool switchedOff : {false, true}) {
+        GameFolder game;
+        if (switchedOff) game.Setting(OptionKey::VOLUMEC01, 1, 0);
+        PutVoices(game, {Tone(0.3, 660.0, 1)});
+        const std::string scenario = switchedOff ? R"(
+            font      0, 24, 400
+            msg       "N1", "V001"(0, 0), "こんにちは", "M"
+            stoppoint
+        )"
+                                                 : R"(
+            font      0, 24, 400
+            msg       "N1", "V001"(0, 0), "こんにちは", "M"
+            msg       "N2", "さようなら", "M"
+            stoppoint
+        )";
+        const std::string click = "click " + std::to_string(kReplayX) + " " + std::to_string(kReplayY) + "\n";
+        SoundRun r =
+            PlayWithPlate(game, scenario,
+                          switchedOff ? "wait 800\n" + click + "wait 800\n"
+                                      : "wait 800\nclick 400 300\nwait 800\n" + click + "wait 800\n");
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+        EXPECT_EQ(r.state["sound"]["voice"]["replay"], false) << switchedOff;
+        EXPECT_NE(FramePixel(r, kReplayX, kReplayY), kReplayCell) << "no button in the plate";
+        for (const auto& e : r.run.Events("voice"))
+            EXPECT_NE(e["what"], "replay");
+    }
+}
+
+// Page 2 is read on the second pass, so the skip started on page 1 runs through it; what the scenario
+// asks for meanwhile is only recorded, and the unread page 3 ends the skip and brings it in.
+const char kSkipSoundScenario[] = R"(
+        font    0, 24, 400
+        bgm     20, 255, 0
+start:
+        msgno   1
+        msg     "N0", "一ページ目", "M"
+        msgno   2
+        se      1, 1, 0
+        vse     1, 255, 0
+        msg     "N1", "V001"(0, 0), "二ページ目", "M"
+        if      v1 == 1
+        jump    first_pass
+        bgm     19, 255, 0
+        msgno   3
+        msg     "N0", "三ページ目", "M"
+        stoppoint
+first_pass:
+        vse     0, 0, 0
+        set     v1, 1
+        jump    start
+)";
+
+TEST(SoundPlay, WhileSkippingSoundIsOnlyRecordedAndTheSkipsEndBringsItIn) {
+    GameFolder game;
+    game.Setting(OptionKey::SPEED, 0);
+    Put(game, "MUS/TM020.ogg", Tone(6.0, 441.0));
+    Put(game, "MUS/TM019.ogg", Tone(6.0, 660.0));
+    Put(game, "SND/TW001.wav", WaveTone(0.3, 882.0));
+    Put(game, "VSE/TV001.OGG", Tone(2.0, 220.0, 1));
+    PutVoices(game, {Tone(0.3, 550.0, 1)});
+    SoundRun r = Play(game, kSkipSoundScenario,
+                      "wait idle\nclick 400 300\nwait idle\nclick 400 300\nwait idle\nmenu 32920\nwait 1\n"
+                      "wait idle\nwait 1500\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    double skipStart = -1, skipEnd = -1;
+    for (const auto& e : r.run.Events("mode")) {
+        if (e["mode"] == "skip" && skipStart < 0) skipStart = e["t"].get<double>();
+        if (skipStart >= 0 && e["mode"] == "normal" && skipEnd < 0) skipEnd = e["t"].get<double>();
+    }
+    ASSERT_GE(skipStart, 0);
+    ASSERT_GE(skipEnd, skipStart);
+    // During the skip: the effect, the voice effect and the new track are only recorded, the voice
+    // does not start.
+    int effects = 0, voices = 0;
+    for (const auto& e : r.run.Events("se"))
+        if (e["what"] == "play") effects += e["t"].get<double>() >= skipStart ? 100 : 1;
+    EXPECT_EQ(effects, 1) << "the one-shot effect played on the first pass only";
+    for (const auto& e : r.run.Events("voice"))
+        if (e["what"] == "start") voices += e["t"].get<double>() >= skipStart ? 100 : 1;
+    EXPECT_EQ(voices, 1) << "the voice of page 2 spoke on the first pass only";
+    bool deferredMusic = false, deferredVse = false;
+    for (const auto& e : r.run.Events("music"))
+        deferredMusic |= e["what"] == "deferred" && e["track"] == 19;
+    for (const auto& e : r.run.Events("vse"))
+        deferredVse |= e["what"] == "deferred" && e["number"] == 1;
+    EXPECT_TRUE(deferredMusic);
+    EXPECT_TRUE(deferredVse);
+    // The end of the skip starts what was asked for: track 19 and the voice effect.
+    double play19 = -1, vsePlay = -1;
+    for (const auto& e : r.run.Events("music"))
+        if (e["what"] == "play" && e["track"] == 19) play19 = e["t"].get<double>();
+    for (const auto& e : r.run.Events("vse"))
+        if (e["what"] == "play" && e["t"].get<double>() >= skipStart) vsePlay = e["t"].get<double>();
+    EXPECT_NEAR(play19, skipEnd, 1);
+    EXPECT_NEAR(vsePlay, skipEnd, 1);
+    EXPECT_EQ(r.state["sound"]["music"]["track"], 19);
+    EXPECT_EQ(r.state["sound"]["vse"]["number"], 1);
+    EXPECT_EQ(r.state["sound"]["deferred"], false);
+}
 
 }  // namespace
 }  // namespace tsumugi::test

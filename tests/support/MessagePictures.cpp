@@ -43,7 +43,7 @@ ArgbImage BarStripPicture() {
 }
 
 ArgbImage BarFacesPicture() {
-    ArgbImage image = tool::SolidArgb(400, 40, 0);
+    ArgbImage image = tool::SolidArgb(440, 40, 0);
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x)
             image.pixels[static_cast<size_t>(y * image.width + x)] =

@@ -27,7 +27,8 @@ constexpr uint32_t kBaseColour = 0xFF203828u;
 // Writes all of them into "<gameDir>/CG/" (creating the folder).
 void WriteMessagePictures(const std::string& gameDir);
 
-// The bar buttons' sheet "WAKUB" (400 × 40): ten 40 × 20 cells side by side, each one colour; the top
+// The bar buttons' sheet "WAKUB" (440 × 40): eleven 40 × 20 cells side by side (the ten bar buttons and
+// the name plate's voice button), each one colour; the top
 // row the normal faces, the bottom row the second faces.  Written on its own (WriteMessagePictures
 // leaves the bar without buttons).
 constexpr uint32_t BarNormalFace(int i) {

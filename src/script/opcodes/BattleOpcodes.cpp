@@ -16,6 +16,7 @@
 #include "script/OpcodeDispatch.h"
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
+#include "sound/FastForwardSound.h"
 #include "text/MessageWindow.h"
 #include "text/PageText.h"
 
@@ -44,6 +45,7 @@ OpcodeResult Step(const Instruction& ins) {
 
 OpcodeResult Panel(const Instruction& ins) {
     if (ins.completing) {
+        QuietFastForward();
         SetPlayerAction(g_ScreenResult);
         CompleteSuspension();
         TakeDownActionPanel();

@@ -40,6 +40,7 @@
 #include "script/OpcodeDispatch.h"
 #include "script/ScriptMachine.h"
 #include "script/opcodes/OpcodeFamilies.h"
+#include "sound/FastForwardSound.h"
 #include "text/ChoiceTexts.h"
 #include "text/FastForward.h"
 #include "text/MessageLayout.h"
@@ -96,6 +97,7 @@ OpcodeResult Complete(const Instruction& ins) {
     // The choice made is what a rewind replays at this instruction.
     AppendBranchRecord(ins.end, static_cast<int8_t>(result));
     platform::trace::Emit("choice", {{"what", "stored"}, {"item", result}, {"offset", ins.offset}});
+    QuietFastForward();
     if (ins.opcode == kPageTextChoice) {
         ClearPageText();
         PopCursor();

@@ -1,11 +1,13 @@
 // The scenario's sound instructions: music (play, wait, quick and timed fades, cross-fades), sound
 // effects and their queue, voice effects and their fades, the voice wait, the overrides of the
 // OVERLAP, BGM, SE and VOICE options, the timed sound wait, and the CD-audio wait, which has nothing to
-// wait for (no CD device is ever open).
+// wait for (no CD device is ever open); the per-character voice settings, system voices and random
+// voices.
 #include <cstdint>
 
 #include "core/MessageMode.h"
 #include "core/ScenarioState.h"
+#include "core/ScriptState.h"
 #include "core/Settings.h"
 #include "core/ShellServices.h"
 #include "core/WaitState.h"
@@ -13,10 +15,16 @@
 #include "platform/Trace.h"
 #include "script/OpcodeDispatch.h"
 #include "script/opcodes/OpcodeFamilies.h"
+#include "sound/CharacterVoiceSettings.h"
 #include "sound/MusicChannel.h"
+#include "sound/RandomVoice.h"
 #include "sound/SoundEffects.h"
+#include "sound/SystemVoice.h"
 #include "sound/VoiceEffects.h"
 #include "sound/VoiceEntry.h"
+#include "text/MessageWindow.h"
+#include "text/MessageWindowDrawable.h"
+#include "text/PageText.h"
 
 namespace tsumugi {
 namespace {
@@ -207,6 +215,54 @@ OpcodeResult CdWait(const Instruction&) {
     return OpcodeResult::Continue;
 }
 
+OpcodeResult CharacterVoiceSetting(const Instruction& ins) {
+    const uint16_t index = ins.ops.Word(0);
+    if (!SetCharacterVoiceSetting(index, ins.ops.Word(1)))
+        return Fault(ins, "voice setting " + std::to_string(index) + " is outside 0.." +
+                              std::to_string(kCharacterVoiceSettingCount - 1));
+    return OpcodeResult::Continue;
+}
+
+// 163: a system voice of the group in the gallery's selection variable and the number in the third
+// operand, with the scenario's one-digit number; copy ≠ 0 registers it and tells the player so in the
+// message window, where the player's click goes on.
+OpcodeResult SystemVoice(const Instruction& ins) {
+    const bool copy = ins.ops.Word(0) != 0;
+    if (g_SelectionVar < 0 || static_cast<size_t>(g_SelectionVar) >= g_Vars.size())
+        return Fault(ins, "system voice: the selection variable " + std::to_string(g_SelectionVar) +
+                              " is not a variable");
+    const int32_t group = g_Vars[static_cast<size_t>(g_SelectionVar)];
+    const int32_t number = ins.ops.Var(2);
+    const int32_t digit = g_GalleryPicture;
+    if (group >= kSystemVoiceGroups || number < 1 || number > kSystemVoiceNumbers)
+        return Fault(ins, "system voice: group " + std::to_string(group) + " number " +
+                              std::to_string(number) + " is outside groups 0.." +
+                              std::to_string(kSystemVoiceGroups - 1) + " and numbers 1.." +
+                              std::to_string(kSystemVoiceNumbers));
+    if (digit < 0 || digit > 9)
+        return Fault(ins, "system voice: the voice set " + std::to_string(digit) + " is not one digit");
+    const SystemVoiceOutcome outcome = PlaySystemVoice(copy, digit, group, number);
+    if (!copy || outcome == SystemVoiceOutcome::Failed) return OpcodeResult::Continue;
+    ClearPageText();
+    OpenMessageWindow();
+    // "Registered." or "The file was copied." (Shift-JIS).
+    PrintLine(outcome == SystemVoiceOutcome::Registered
+                  ? "\x93\x6f\x98\x5e\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42"
+                  : "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x52\x83\x73"
+                    "\x81\x5b\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42",
+              0);
+    // The line is printed whole: the page is done and waits for the player's click.
+    RestoreSavedSpeed();
+    g_WaitState = 0;
+    if (MessageWindowDrawable* window = MessageWindowObject()) window->UploadTextImages();
+    return OpcodeResult::Leave;
+}
+
+OpcodeResult RandomVoice(const Instruction& ins) {
+    PlayRandomVoice(ins.ops.Word(0), 1);
+    return OpcodeResult::Continue;
+}
+
 }  // namespace
 
 void RegisterSoundOpcodes(OpcodeHandlerTable& table) {
@@ -232,6 +288,9 @@ void RegisterSoundOpcodes(OpcodeHandlerTable& table) {
     table.Add(169, VoiceWaitInstruction);
     table.Add(165, SoundWait);
     table.Add(9, CdWait);
+    table.Add(95, CharacterVoiceSetting);
+    table.Add(163, SystemVoice);
+    table.Add(166, RandomVoice);
 }
 
 }  // namespace tsumugi

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ScriptFixture.h"
-#include "script/OpcodeDispatch.h"
 #include "core/OpcodeTable.h"
+#include "script/OpcodeDispatch.h"
 
 namespace tsumugi::test {
 namespace {
@@ -85,11 +85,13 @@ INSTANTIATE_TEST_SUITE_P(EveryOpcodeWithoutAHandler, UnhandledOpcode, ::testing:
                          });
 
 TEST(OpcodeHandlers, TheUnbuiltSubsystemsLeaveTheirOpcodesUnhandled) {
-    // A handler only where its subsystem exists: the system voices and the help file have none yet;
-    // the control, variable, picture, sound, settings and extras instructions do.
-    for (uint16_t opcode : {163, 228})
+    // A handler only where its subsystem exists: the help file has none yet; the control, variable,
+    // picture, sound (with the voice settings, system and random voices), settings and extras
+    // instructions do.
+    for (uint16_t opcode : {228})
         EXPECT_FALSE(HasOpcodeHandler(opcode)) << opcode;
-    for (uint16_t opcode : {42, 66, 93, 157, 161, 44, 22, 171, 179, 12, 15, 103, 104, 105, 109, 141})
+    for (uint16_t opcode :
+         {42, 66, 93, 157, 161, 44, 22, 171, 179, 95, 163, 166, 12, 15, 103, 104, 105, 109, 141})
         EXPECT_TRUE(HasOpcodeHandler(opcode)) << opcode;
 }
 

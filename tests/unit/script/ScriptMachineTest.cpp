@@ -94,17 +94,17 @@ TEST_F(ScriptMachine, AStopPointInTheExtrasLeavesSavingAndLoadingAlone) {
 }
 
 TEST_F(ScriptMachine, APendingInstructionWithoutHandlerIsDroppedAndTheScriptGoesOn) {
-    // As a save file may leave it: an instruction without a handler (the system voice, 163, which has
-    // no completion operands) named as pending, g_Pc on the instruction after it.
+    // As a save file may leave it: an instruction without a handler (the help file, 228, which has no
+    // completion operands) named as pending, g_Pc on the instruction after it.
     Load(R"(
         set v1, 3           ; 0
         .word 2
     )");
-    g_PendingOpcode = 163;
+    g_PendingOpcode = 228;
     Run();
     const auto unhandled = Events("unhandled");
     ASSERT_EQ(unhandled.size(), 1u);
-    EXPECT_EQ(unhandled[0]["opcode"], 163);
+    EXPECT_EQ(unhandled[0]["opcode"], 228);
     EXPECT_EQ(g_PendingOpcode, 0);
     EXPECT_EQ(g_Vars[1], 3);
 }

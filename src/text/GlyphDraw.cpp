@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/FontFaces.h"
 #include "text/FontState.h"
@@ -22,6 +27,7 @@ GlyphUploadHold g_UploadHold = nullptr;
 GlyphScratch g_Scratch;
 GlyphRaster g_Raster;
 std::vector<uint8_t> g_CellAlpha;
+std::vector<uint8_t> g_RowAlpha;  // one raster row of an outline glyph as alpha
 
 constexpr uint32_t RgbOf(uint32_t colorref) {
     return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
@@ -52,6 +58,43 @@ bool Drawable(int h, int x, int y) {
     return h > 0 && h <= kMaxGlyphHeight && x > -kMaxPen && x < kMaxPen && y > -kMaxPen && y < kMaxPen;
 }
 
+// One row of a cell: `rgb` with the alpha of each byte of `alpha`, or with alpha 0 when it is null.
+// Rows of text are short (a cell is at most 256 pixels) but every cached glyph writes 2 x h of them
+// twice (image and texture), so four pixels go at a time.
+inline void GlyphRowFill(uint32_t* to, const uint8_t* alpha, int n, uint32_t rgb) {
+    if (!alpha) {
+        std::fill(to, to + n, rgb);
+        return;
+    }
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(rgb));
+    const __m128i zero = _mm_setzero_si128();
+    for (; c + 16 <= n; c += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + c));
+        const __m128i lo = _mm_unpacklo_epi8(zero, a);  // alpha in the high byte of 16-bit lanes
+        const __m128i hi = _mm_unpackhi_epi8(zero, a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c),
+                         _mm_or_si128(colour, _mm_unpacklo_epi16(zero, lo)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c + 4),
+                         _mm_or_si128(colour, _mm_unpackhi_epi16(zero, lo)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c + 8),
+                         _mm_or_si128(colour, _mm_unpacklo_epi16(zero, hi)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c + 12),
+                         _mm_or_si128(colour, _mm_unpackhi_epi16(zero, hi)));
+    }
+    for (; c + 4 <= n; c += 4) {
+        uint32_t four;
+        std::memcpy(&four, alpha + c, 4);
+        const __m128i a = _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(static_cast<int>(four)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c),
+                         _mm_or_si128(colour, _mm_unpacklo_epi16(zero, a)));
+    }
+#endif
+    for (; c < n; ++c)
+        to[c] = rgb | (static_cast<uint32_t>(alpha[c]) << 24);
+}
+
 // One image of the selected pair with the part of it a glyph may write: never more than the image,
 // and for the text image no more than the caller's pitch and rows either.
 struct Target {
@@ -64,29 +107,41 @@ struct Target {
         width = std::clamp(pitch, 0, image->Width());
         height = std::clamp(rows, 0, image->Height());
     }
-    bool Inside(int x, int y) const { return image && x >= 0 && y >= 0 && x < width && y < height; }
-    void SetAlpha(int x, int y, uint8_t alpha) const {
-        if (!Inside(x, y)) return;
-        uint32_t& p = image->Row(y)[x];
-        p = (p & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24);
+    // Sets the alpha of `n` pixels from (x, y) on, keeping their colour; what lies outside is skipped.
+    void SetAlphaRow(int x, int y, const uint8_t* alpha, int n) const {
+        if (!image || y < 0 || y >= height) return;
+        const int k0 = std::max(0, -x), k1 = std::min(n, width - x);
+        uint32_t* row = image->Row(y) + x;
+        for (int k = k0; k < k1; ++k)
+            row[k] = (row[k] & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha[k]) << 24);
     }
     // Writes the h x h cell at (x, y): the colour with alpha[r * stride + c] for cell pixel (c, r), or
-    // with alpha 0 everywhere when `alpha` is null.  Clipped row by row.
-    void FillCell(int x, int y, int h, uint32_t rgb, const uint8_t* alpha, int stride) const {
+    // with alpha 0 everywhere when `alpha` is null.  Clipped to the target.  With a texture, the same
+    // pixels also go to the texture at the same place (clipped to it too), between one Lock and one
+    // Unlock, as copying the cell from the image afterwards would.
+    void FillCell(int x, int y, int h, uint32_t rgb, const uint8_t* alpha, int stride,
+                  GlyphTexture* texture) const {
         if (!image) return;
         const int c0 = std::max(0, -x), c1 = std::min(h, width - x);
         const int r0 = std::max(0, -y), r1 = std::min(h, height - y);
-        for (int r = r0; r < r1; ++r) {
-            if (c1 <= c0) break;
+        TextureRows rows;
+        if (texture) rows = texture->Lock();
+        // The part of the clipped cell the texture takes.
+        const int tc1 = rows.pixels ? std::min(c1, rows.width - x) : c0;
+        const int tr1 = rows.pixels ? std::min(r1, rows.height - y) : r0;
+        for (int r = r0; r < r1 && c1 > c0; ++r) {
             uint32_t* row = image->Row(y + r) + (x + c0);  // pixel of cell column c0
-            if (!alpha) {
-                std::fill(row, row + (c1 - c0), rgb);
-                continue;
+            const uint8_t* a = alpha ? alpha + static_cast<ptrdiff_t>(r) * stride + c0 : nullptr;
+            GlyphRowFill(row, a, c1 - c0, rgb);
+            if (r < tr1 && tc1 > c0) {
+                std::memcpy(rows.pixels + static_cast<ptrdiff_t>(y + r) * rows.pitch + (x + c0), row,
+                            static_cast<size_t>(tc1 - c0) * sizeof(uint32_t));
             }
-            const uint8_t* a = alpha + static_cast<ptrdiff_t>(r) * stride + c0;
-            for (int c = 0; c < c1 - c0; ++c)
-                row[c] = rgb | (static_cast<uint32_t>(a[c]) << 24);
         }
+        if (!texture) return;
+        GlyphRect written;
+        if (tc1 > c0 && tr1 > r0) written = GlyphRect{x + c0, y + r0, tc1 - c0, tr1 - r0};
+        texture->Unlock(written);
     }
 };
 
@@ -97,16 +152,18 @@ struct Cell {
     int x, y, h;
     uint32_t textRgb, shadowRgb;
 
-    void Clear() const { Fill(nullptr, 0); }
-    // The whole cell from an alpha array (null: alpha 0), in both images.
-    void Fill(const uint8_t* alpha, int stride) const {
-        text.FillCell(x, y, h, textRgb, alpha, stride);
-        shadow.FillCell(x + 2, y + 2, h, shadowRgb, alpha, stride);
+    void Clear() const { Fill(nullptr, 0, nullptr, nullptr); }
+    // The whole cell from an alpha array (null: alpha 0), in both images, and copied into the textures
+    // given (null: none).
+    void Fill(const uint8_t* alpha, int stride, GlyphTexture* textTexture,
+              GlyphTexture* shadowTexture) const {
+        text.FillCell(x, y, h, textRgb, alpha, stride, textTexture);
+        shadow.FillCell(x + 2, y + 2, h, shadowRgb, alpha, stride, shadowTexture);
     }
-    // Alpha of cell pixel (c, r), which may lie outside the cell (outline glyphs).
-    void Put(int c, int r, uint8_t alpha) const {
-        text.SetAlpha(x + c, y + r, alpha);
-        shadow.SetAlpha(x + 2 + c, y + 2 + r, alpha);
+    // Alpha of the `n` cell pixels from (c, r) on, which may lie outside the cell (outline glyphs).
+    void PutRow(int c, int r, const uint8_t* alpha, int n) const {
+        text.SetAlphaRow(x + c, y + r, alpha, n);
+        shadow.SetAlphaRow(x + 2 + c, y + 2 + r, alpha, n);
     }
 };
 
@@ -142,20 +199,34 @@ void CopyToTexture(GlyphTexture* texture, const Target& from, int x, int y, int 
     texture->Unlock(written);
 }
 
+bool UploadHeld() {
+    return g_UploadHold && g_UploadHold();
+}
+
 void Upload(GlyphTexture* textTexture, GlyphTexture* shadowTexture, const Cell& cell, bool evenIfHeld) {
-    if (!evenIfHeld && g_UploadHold && g_UploadHold()) return;
+    if (!evenIfHeld && UploadHeld()) return;
     CopyToTexture(textTexture, cell.text, cell.x, cell.y, cell.h);
     CopyToTexture(shadowTexture, cell.shadow, cell.x + 2, cell.y + 2, cell.h);
 }
 
-// Looks the character up in the kind's set; on a hit counts it and draws the stored glyph.
-bool DrawFromCache(const Cell& cell, const Code& code) {
+// The cell from an alpha array, copied into the textures unless the upload hold says otherwise.
+void FillAndUpload(const Cell& cell, const uint8_t* alpha, int stride, GlyphTexture* textTexture,
+                   GlyphTexture* shadowTexture) {
+    if (UploadHeld()) textTexture = shadowTexture = nullptr;
+    cell.Fill(alpha, stride, textTexture, shadowTexture);
+}
+
+// Looks the character up in the kind's set; on a hit counts it and draws the stored glyph (and
+// uploads it unless held).
+bool DrawFromCache(const Cell& cell, const Code& code, GlyphTexture* textTexture,
+                   GlyphTexture* shadowTexture) {
     if (cell.h > kMaxCachedGlyphHeight) return false;
     GlyphCacheSet& set = g_GlyphCache.SetOfKind(g_FontState.kind);
     const int i = set.Lookup(code.Span(), cell.h);
     if (i < 0) return false;
     set.RecordHit(i);
-    cell.Fill(set.Bitmap(i).data(), kGlyphBitmapSide);
+    const GlyphCacheSet& stored = set;
+    FillAndUpload(cell, stored.Bitmap(i).data(), kGlyphBitmapSide, textTexture, shadowTexture);
     return true;
 }
 
@@ -170,9 +241,13 @@ void CommitCache(const GlyphBitmap* bitmap) {
     if (bitmap) g_GlyphCache.SetOfKind(g_FontState.kind).Commit();
 }
 
-void StoreInCache(GlyphBitmap* bitmap, int c, int r, uint8_t alpha) {
-    if (bitmap && c >= 0 && r >= 0 && c < kGlyphBitmapSide && r < kGlyphBitmapSide) {
-        (*bitmap)[static_cast<size_t>(r * kGlyphBitmapSide + c)] = alpha;
+// Stores `n` alpha values of cell row r from column c on; what lies outside the bitmap is dropped.
+void StoreRowInCache(GlyphBitmap* bitmap, int c, int r, const uint8_t* alpha, int n) {
+    if (!bitmap || r < 0 || r >= kGlyphBitmapSide) return;
+    const int k0 = std::max(0, -c), k1 = std::min(n, kGlyphBitmapSide - c);
+    if (k1 > k0) {
+        std::memcpy(bitmap->data() + static_cast<size_t>(r * kGlyphBitmapSide + c + k0), alpha + k0,
+                    static_cast<size_t>(k1 - k0));
     }
 }
 
@@ -238,10 +313,7 @@ void DrawGlyph(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::stri
     const Code key = CodeOf(code);
     if (key.length == 0 || !Drawable(g_FontState.height, x, y)) return;
     const Cell cell = MakeCell(x, y, pitch, rows, textColour, shadowColour);
-    if (DrawFromCache(cell, key)) {
-        Upload(textTexture, shadowTexture, cell, false);
-        return;
-    }
+    if (DrawFromCache(cell, key, textTexture, shadowTexture)) return;
     GlyphBitmap* cached = ReserveCache(key, cell.h);
     cell.Clear();
     const auto ch = SjisCharacterToUnicode(key.Span());
@@ -252,13 +324,13 @@ void DrawGlyph(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::stri
         DrawGlyphGdi(textTexture, shadowTexture, code, x, y, pitch, rows, textColour, shadowColour);
         return;
     }
+    g_RowAlpha.resize(static_cast<size_t>(g_Raster.width));
     for (int r = 0; r < g_Raster.rows; ++r) {
-        for (int k = 0; k < g_Raster.width; ++k) {
-            const uint8_t alpha = LevelToAlpha(g_Raster.levels[static_cast<size_t>(r) * g_Raster.width + k]);
-            const int cx = g_Raster.left + k, cy = g_Raster.top + r;
-            cell.Put(cx, cy, alpha);
-            StoreInCache(cached, cx, cy, alpha);
-        }
+        const uint8_t* levels = g_Raster.levels.data() + static_cast<size_t>(r) * g_Raster.width;
+        for (int k = 0; k < g_Raster.width; ++k)
+            g_RowAlpha[static_cast<size_t>(k)] = LevelToAlpha(levels[k]);
+        cell.PutRow(g_Raster.left, g_Raster.top + r, g_RowAlpha.data(), g_Raster.width);
+        StoreRowInCache(cached, g_Raster.left, g_Raster.top + r, g_RowAlpha.data(), g_Raster.width);
     }
     CommitCache(cached);
     Upload(textTexture, shadowTexture, cell, true);
@@ -269,22 +341,16 @@ void DrawGlyphGdi(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::s
     const Code key = CodeOf(code);
     if (key.length == 0 || !Drawable(g_FontState.height, x, y)) return;
     const Cell cell = MakeCell(x, y, pitch, rows, textColour, shadowColour);
-    if (DrawFromCache(cell, key)) {
-        Upload(textTexture, shadowTexture, cell, false);
-        return;
-    }
+    if (DrawFromCache(cell, key, textTexture, shadowTexture)) return;
     GlyphBitmap* cached = ReserveCache(key, cell.h);
     if (FilteredCell(key, cell.h, IsBold(GlyphPath::Filtered))) {
-        cell.Fill(g_CellAlpha.data(), cell.h);
-        for (int r = 0; r < cell.h; ++r) {
-            for (int c = 0; c < cell.h; ++c)
-                StoreInCache(cached, c, r, g_CellAlpha[static_cast<size_t>(r) * cell.h + c]);
-        }
+        FillAndUpload(cell, g_CellAlpha.data(), cell.h, textTexture, shadowTexture);
+        for (int r = 0; r < cell.h; ++r)
+            StoreRowInCache(cached, 0, r, g_CellAlpha.data() + static_cast<size_t>(r) * cell.h, cell.h);
         CommitCache(cached);
     } else {
-        cell.Clear();
+        FillAndUpload(cell, nullptr, 0, textTexture, shadowTexture);
     }
-    Upload(textTexture, shadowTexture, cell, false);
 }
 
 void DrawGlyphPlain(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::string_view code, int x,
@@ -302,8 +368,7 @@ void DrawGlyphPlain(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std:
             }
         }
     }
-    cell.Fill(g_CellAlpha.data(), cell.h);
-    Upload(textTexture, shadowTexture, cell, false);
+    FillAndUpload(cell, g_CellAlpha.data(), cell.h, textTexture, shadowTexture);
 }
 
 void DrawNameGlyph(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::string_view code, int x,

@@ -58,41 +58,69 @@ bool Drawable(int h, int x, int y) {
     return h > 0 && h <= kMaxGlyphHeight && x > -kMaxPen && x < kMaxPen && y > -kMaxPen && y < kMaxPen;
 }
 
+#if defined(__SSE2__)
+// Four alpha bytes as the alpha byte of four pixels (0xAA000000 each).
+inline __m128i GlyphAlphaLanes(const uint8_t* alpha) {
+    uint32_t four;
+    std::memcpy(&four, alpha, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(static_cast<int>(four)));
+    return _mm_unpacklo_epi16(zero, a);
+}
+#endif
+
 // One row of a cell: `rgb` with the alpha of each byte of `alpha`, or with alpha 0 when it is null.
-// Rows of text are short (a cell is at most 256 pixels) but every cached glyph writes 2 x h of them
-// twice (image and texture), so four pixels go at a time.
+// Every cached glyph writes 2 x h of these rows twice (image and texture), so four pixels go at a time.
 inline void GlyphRowFill(uint32_t* to, const uint8_t* alpha, int n, uint32_t rgb) {
-    if (!alpha) {
-        std::fill(to, to + n, rgb);
-        return;
-    }
     int c = 0;
 #if defined(__SSE2__)
     const __m128i colour = _mm_set1_epi32(static_cast<int>(rgb));
-    const __m128i zero = _mm_setzero_si128();
-    for (; c + 16 <= n; c += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + c));
-        const __m128i lo = _mm_unpacklo_epi8(zero, a);  // alpha in the high byte of 16-bit lanes
-        const __m128i hi = _mm_unpackhi_epi8(zero, a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c),
-                         _mm_or_si128(colour, _mm_unpacklo_epi16(zero, lo)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c + 4),
-                         _mm_or_si128(colour, _mm_unpackhi_epi16(zero, lo)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c + 8),
-                         _mm_or_si128(colour, _mm_unpacklo_epi16(zero, hi)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c + 12),
-                         _mm_or_si128(colour, _mm_unpackhi_epi16(zero, hi)));
-    }
-    for (; c + 4 <= n; c += 4) {
-        uint32_t four;
-        std::memcpy(&four, alpha + c, 4);
-        const __m128i a = _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(static_cast<int>(four)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c),
-                         _mm_or_si128(colour, _mm_unpacklo_epi16(zero, a)));
+    if (!alpha) {
+        for (; c + 4 <= n; c += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c), colour);
+    } else {
+        for (; c + 4 <= n; c += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c),
+                             _mm_or_si128(colour, GlyphAlphaLanes(alpha + c)));
     }
 #endif
     for (; c < n; ++c)
-        to[c] = rgb | (static_cast<uint32_t>(alpha[c]) << 24);
+        to[c] = rgb | (alpha ? static_cast<uint32_t>(alpha[c]) << 24 : 0u);
+}
+
+// Sets the alpha of `n` pixels, keeping their colour.
+inline void GlyphRowAlpha(uint32_t* to, const uint8_t* alpha, int n) {
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
+    for (; c + 4 <= n; c += 4) {
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + c));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c),
+                         _mm_or_si128(_mm_and_si128(old, keep), GlyphAlphaLanes(alpha + c)));
+    }
+#endif
+    for (; c < n; ++c)
+        to[c] = (to[c] & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha[c]) << 24);
+}
+
+// Coverage levels 0..64 to alpha (LevelToAlpha), sixteen at a time.
+inline void GlyphLevelsToAlpha(const uint8_t* levels, uint8_t* alpha, int n) {
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    for (; c + 16 <= n; c += 16) {
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + c));
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(l, zero), full), 6);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(l, zero), full), 6);
+        // Masked to the low byte before packing: the same truncation as LevelToAlpha for any byte.
+        const __m128i low = _mm_set1_epi16(0xFF);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + c),
+                         _mm_packus_epi16(_mm_and_si128(lo, low), _mm_and_si128(hi, low)));
+    }
+#endif
+    for (; c < n; ++c)
+        alpha[c] = LevelToAlpha(levels[c]);
 }
 
 // One image of the selected pair with the part of it a glyph may write: never more than the image,
@@ -111,9 +139,7 @@ struct Target {
     void SetAlphaRow(int x, int y, const uint8_t* alpha, int n) const {
         if (!image || y < 0 || y >= height) return;
         const int k0 = std::max(0, -x), k1 = std::min(n, width - x);
-        uint32_t* row = image->Row(y) + x;
-        for (int k = k0; k < k1; ++k)
-            row[k] = (row[k] & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha[k]) << 24);
+        if (k1 > k0) GlyphRowAlpha(image->Row(y) + x + k0, alpha + k0, k1 - k0);
     }
     // Writes the h x h cell at (x, y): the colour with alpha[r * stride + c] for cell pixel (c, r), or
     // with alpha 0 everywhere when `alpha` is null.  Clipped to the target.  With a texture, the same
@@ -179,34 +205,8 @@ Cell MakeCell(int x, int y, int pitch, int rows, uint32_t textColour, uint32_t s
                 RgbOf(shadowColour)};
 }
 
-// Copies the h x h block at (x, y) of an image into the texture at (x, y).
-void CopyToTexture(GlyphTexture* texture, const Target& from, int x, int y, int h) {
-    if (!texture || !from.image) return;
-    const TextureRows rows = texture->Lock();
-    GlyphRect written;
-    if (rows.pixels) {
-        const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-        const int x1 = std::min({x + h, from.width, rows.width});
-        const int y1 = std::min({y + h, from.height, rows.height});
-        if (x1 > x0 && y1 > y0) {
-            for (int r = y0; r < y1; ++r) {
-                const uint32_t* src = from.image->Row(r) + x0;
-                std::copy(src, src + (x1 - x0), rows.pixels + static_cast<ptrdiff_t>(r) * rows.pitch + x0);
-            }
-            written = GlyphRect{x0, y0, x1 - x0, y1 - y0};
-        }
-    }
-    texture->Unlock(written);
-}
-
 bool UploadHeld() {
     return g_UploadHold && g_UploadHold();
-}
-
-void Upload(GlyphTexture* textTexture, GlyphTexture* shadowTexture, const Cell& cell, bool evenIfHeld) {
-    if (!evenIfHeld && UploadHeld()) return;
-    CopyToTexture(textTexture, cell.text, cell.x, cell.y, cell.h);
-    CopyToTexture(shadowTexture, cell.shadow, cell.x + 2, cell.y + 2, cell.h);
 }
 
 // The cell from an alpha array, copied into the textures unless the upload hold says otherwise.
@@ -315,7 +315,6 @@ void DrawGlyph(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::stri
     const Cell cell = MakeCell(x, y, pitch, rows, textColour, shadowColour);
     if (DrawFromCache(cell, key, textTexture, shadowTexture)) return;
     GlyphBitmap* cached = ReserveCache(key, cell.h);
-    cell.Clear();
     const auto ch = SjisCharacterToUnicode(key.Span());
     if (!ch || !g_FontFaces.Render(FaceOfKind(g_FontState.kind), cell.h, IsBold(GlyphPath::Outline), *ch,
                                    GlyphRender::Grey65, g_Raster)) {
@@ -324,16 +323,31 @@ void DrawGlyph(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::stri
         DrawGlyphGdi(textTexture, shadowTexture, code, x, y, pitch, rows, textColour, shadowColour);
         return;
     }
+    // The cell's alpha is gathered first and written with its colour (and into the textures) in one
+    // pass; ink outside the cell only sets the alpha of the pixels it falls on.
+    const int h = cell.h;
+    g_CellAlpha.assign(static_cast<size_t>(h) * static_cast<size_t>(h), 0);
     g_RowAlpha.resize(static_cast<size_t>(g_Raster.width));
+    const int left = g_Raster.left, width = g_Raster.width;
+    const int inside0 = std::clamp(-left, 0, width), inside1 = std::clamp(h - left, inside0, width);
     for (int r = 0; r < g_Raster.rows; ++r) {
-        const uint8_t* levels = g_Raster.levels.data() + static_cast<size_t>(r) * g_Raster.width;
-        for (int k = 0; k < g_Raster.width; ++k)
-            g_RowAlpha[static_cast<size_t>(k)] = LevelToAlpha(levels[k]);
-        cell.PutRow(g_Raster.left, g_Raster.top + r, g_RowAlpha.data(), g_Raster.width);
-        StoreRowInCache(cached, g_Raster.left, g_Raster.top + r, g_RowAlpha.data(), g_Raster.width);
+        const int cy = g_Raster.top + r;
+        const uint8_t* alpha = g_RowAlpha.data();
+        GlyphLevelsToAlpha(g_Raster.levels.data() + static_cast<size_t>(r) * width, g_RowAlpha.data(), width);
+        StoreRowInCache(cached, left, cy, alpha, width);
+        if (cy < 0 || cy >= h) {
+            cell.PutRow(left, cy, alpha, width);
+            continue;
+        }
+        if (inside1 > inside0) {
+            std::memcpy(g_CellAlpha.data() + static_cast<size_t>(cy) * h + (left + inside0), alpha + inside0,
+                        static_cast<size_t>(inside1 - inside0));
+        }
+        if (inside0 > 0) cell.PutRow(left, cy, alpha, inside0);
+        if (width > inside1) cell.PutRow(left + inside1, cy, alpha + inside1, width - inside1);
     }
     CommitCache(cached);
-    Upload(textTexture, shadowTexture, cell, true);
+    cell.Fill(g_CellAlpha.data(), h, textTexture, shadowTexture);  // a fresh glyph is uploaded even if held
 }
 
 void DrawGlyphGdi(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::string_view code, int x, int y,

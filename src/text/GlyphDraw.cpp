@@ -88,6 +88,18 @@ inline void GlyphRowFill(uint32_t* to, const uint8_t* alpha, int n, uint32_t rgb
         to[c] = rgb | (alpha ? static_cast<uint32_t>(alpha[c]) << 24 : 0u);
 }
 
+// Copies a row of a cell just written (a few dozen pixels: inline, without a library call per row).
+inline void GlyphRowCopy(uint32_t* to, const uint32_t* from, int n) {
+    int c = 0;
+#if defined(__SSE2__)
+    for (; c + 4 <= n; c += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + c)));
+#endif
+    for (; c < n; ++c)
+        to[c] = from[c];
+}
+
 // Sets the alpha of `n` pixels, keeping their colour.
 inline void GlyphRowAlpha(uint32_t* to, const uint8_t* alpha, int n) {
     int c = 0;
@@ -160,8 +172,8 @@ struct Target {
             const uint8_t* a = alpha ? alpha + static_cast<ptrdiff_t>(r) * stride + c0 : nullptr;
             GlyphRowFill(row, a, c1 - c0, rgb);
             if (r < tr1 && tc1 > c0) {
-                std::memcpy(rows.pixels + static_cast<ptrdiff_t>(y + r) * rows.pitch + (x + c0), row,
-                            static_cast<size_t>(tc1 - c0) * sizeof(uint32_t));
+                GlyphRowCopy(rows.pixels + static_cast<ptrdiff_t>(y + r) * rows.pitch + (x + c0), row,
+                             tc1 - c0);
             }
         }
         if (!texture) return;

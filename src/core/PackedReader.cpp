@@ -34,10 +34,16 @@ inline void CopyReference(uint8_t* to, const uint8_t* from, size_t back, uint32_
     } else {
         // A period shorter than 8: build 8 bytes of the pattern, then store them at a multiple of
         // the period so every store continues the pattern in phase.
+        // The pattern is extended from its own first period (no division per byte: short periods are
+        // the repeated pixels of pictures, the commonest reference of all), and the store step, the
+        // largest multiple of the period up to 8, comes from a table.
+        static constexpr uint8_t kPatternStep[8] = {8, 8, 8, 6, 8, 5, 6, 7};
         uint8_t pattern[8];
-        for (size_t k = 0; k < 8; ++k)
-            pattern[k] = from[k % back];
-        const size_t step = 8 - 8 % back;
+        for (size_t k = 0; k < back; ++k)
+            pattern[k] = from[k];
+        for (size_t k = back; k < 8; ++k)
+            pattern[k] = pattern[k - back];
+        const size_t step = kPatternStep[back];
         for (size_t k = 0; k < count; k += step)
             std::memcpy(to + k, pattern, 8);
     }

@@ -1,13 +1,15 @@
 // Glyph drawing at the message font's size (cell height 24): each path rasterising a glyph that is not
 // cached, beside FreeType's own load-and-render of the same glyph at the same size in the same run; a
 // cached glyph; a miss in a full cache set (the eviction sort); and a whole four-line page of story
-// text drawn into the message window's 792 x 120 images and 1024 x 128 textures.
+// text drawn into the message window's 792 x 120 images and 1024 x 128 textures.  The outline path and
+// FreeType are also timed back to back in one loop, with their ratio as a counter.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -77,62 +79,99 @@ class PlainFreeType {
 using DrawFn = void (*)(GlyphTexture*, GlyphTexture*, std::string_view, int, int, int, int, uint32_t,
                         uint32_t);
 
-// Every draw misses: the cache is emptied (outside the timing) before each.
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Every draw misses: the glyph's set is emptied before each, outside the timing.  The draws are timed
+// by hand (manual time) rather than with PauseTiming, whose own clock reads, several microseconds on
+// this machine's virtual clock, would be counted against the glyph; the FreeType peers are timed the
+// same way.
 void Uncached(benchmark::State& state, DrawFn draw, int32_t kind) {
     Prepare(kind);
     MessageImages& m = Images();
     for (auto _ : state) {
-        state.PauseTiming();
         ClearGlyphCache();
-        state.ResumeTiming();
+        const auto t0 = Clock::now();
         draw(&m.textTexture, &m.shadowTexture, kKan, 0, 0, 792, 120, kWhite, 0);
+        state.SetIterationTime(SecondsSince(t0));
     }
     benchmark::DoNotOptimize(m.text.At(5, 5));
+}
+
+void FreeTypeAlone(benchmark::State& state, MessageFace face, int height, bool mono) {
+    PlainFreeType ft(face, height);
+    if (!ft.Ok()) return state.SkipWithError("no face");
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(ft.Render(kKanUnicode, mono));
+        state.SetIterationTime(SecondsSince(t0));
+    }
 }
 
 void BM_DrawGlyph_Outline_Uncached(benchmark::State& state) {
     Uncached(state, DrawGlyph, 0);
 }
-BENCHMARK(BM_DrawGlyph_Outline_Uncached);
+BENCHMARK(BM_DrawGlyph_Outline_Uncached)->UseManualTime();
 
 void BM_FreeType_Grey_SameGlyph(benchmark::State& state) {
+    FreeTypeAlone(state, MessageFace::Gothic, kHeight, false);
+}
+BENCHMARK(BM_FreeType_Grey_SameGlyph)->UseManualTime();
+
+// The two above back to back in one loop, alternating which goes first; the counter is our time /
+// FreeType's (the goal: at most 1.2).
+void BM_DrawGlyph_Outline_Ratio(benchmark::State& state) {
+    Prepare(0);
+    MessageImages& m = Images();
     PlainFreeType ft(MessageFace::Gothic, kHeight);
     if (!ft.Ok()) return state.SkipWithError("no gothic face");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ft.Render(kKanUnicode, false));
+    double ours = 0, theirs = 0;
+    uint64_t round = 0;
+    for (auto _ : state) {
+        ClearGlyphCache();
+        const bool oursFirst = (++round & 1) != 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto t0 = Clock::now();
+            if ((turn == 0) == oursFirst) {
+                DrawGlyph(&m.textTexture, &m.shadowTexture, kKan, 0, 0, 792, 120, kWhite, 0);
+                ours += SecondsSince(t0);
+            } else {
+                benchmark::DoNotOptimize(ft.Render(kKanUnicode, false));
+                theirs += SecondsSince(t0);
+            }
+        }
+    }
+    state.counters["ours/freetype"] = theirs > 0 ? ours / theirs : 0;
 }
-BENCHMARK(BM_FreeType_Grey_SameGlyph);
+BENCHMARK(BM_DrawGlyph_Outline_Ratio);
 
 void BM_DrawGlyphGdi_BoxFilter_Uncached(benchmark::State& state) {
     Uncached(state, DrawGlyphGdi, 0);
 }
-BENCHMARK(BM_DrawGlyphGdi_BoxFilter_Uncached);
+BENCHMARK(BM_DrawGlyphGdi_BoxFilter_Uncached)->UseManualTime();
 
 void BM_FreeType_Mono_DoubleSize(benchmark::State& state) {
-    PlainFreeType ft(MessageFace::Gothic, 2 * kHeight);
-    if (!ft.Ok()) return state.SkipWithError("no gothic face");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ft.Render(kKanUnicode, true));
+    FreeTypeAlone(state, MessageFace::Gothic, 2 * kHeight, true);
 }
-BENCHMARK(BM_FreeType_Mono_DoubleSize);
+BENCHMARK(BM_FreeType_Mono_DoubleSize)->UseManualTime();
 
 void BM_DrawGlyphGdi_EdgeFilter_Uncached(benchmark::State& state) {
     Uncached(state, DrawGlyphGdi, 1);
 }
-BENCHMARK(BM_DrawGlyphGdi_EdgeFilter_Uncached);
+BENCHMARK(BM_DrawGlyphGdi_EdgeFilter_Uncached)->UseManualTime();
 
 void BM_DrawGlyphPlain(benchmark::State& state) {
     Uncached(state, DrawGlyphPlain, 1);
 }
-BENCHMARK(BM_DrawGlyphPlain);
+BENCHMARK(BM_DrawGlyphPlain)->UseManualTime();
 
 void BM_FreeType_Mono_SameSize(benchmark::State& state) {
-    PlainFreeType ft(MessageFace::Mincho, kHeight);
-    if (!ft.Ok()) return state.SkipWithError("no mincho face");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ft.Render(kKanUnicode, true));
+    FreeTypeAlone(state, MessageFace::Mincho, kHeight, true);
 }
-BENCHMARK(BM_FreeType_Mono_SameSize);
+BENCHMARK(BM_FreeType_Mono_SameSize)->UseManualTime();
 
 void BM_DrawGlyph_Cached(benchmark::State& state) {
     Prepare(0);
@@ -214,13 +253,13 @@ void BM_PrintPage_ColdCache(benchmark::State& state) {
     const auto lines = PageLines();
     MessageImages& m = Images();
     for (auto _ : state) {
-        state.PauseTiming();
         ClearGlyphCache();
-        state.ResumeTiming();
+        const auto t0 = Clock::now();
         PrintPage(lines, m);
+        state.SetIterationTime(SecondsSince(t0));
     }
     state.SetItemsProcessed(state.iterations() * 4 * 26);
 }
-BENCHMARK(BM_PrintPage_ColdCache);
+BENCHMARK(BM_PrintPage_ColdCache)->UseManualTime();
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/PackedReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace tsumugi {
@@ -33,10 +34,16 @@ inline void CopyReference(uint8_t* to, const uint8_t* from, size_t back, uint32_
     } else {
         // A period shorter than 8: build 8 bytes of the pattern, then store them at a multiple of
         // the period so every store continues the pattern in phase.
+        // The pattern is extended from its own first period (no division per byte: short periods are
+        // the repeated pixels of pictures, the commonest reference of all), and the store step, the
+        // largest multiple of the period up to 8, comes from a table.
+        static constexpr uint8_t kPatternStep[8] = {8, 8, 8, 6, 8, 5, 6, 7};
         uint8_t pattern[8];
-        for (size_t k = 0; k < 8; ++k)
-            pattern[k] = from[k % back];
-        const size_t step = 8 - 8 % back;
+        for (size_t k = 0; k < back; ++k)
+            pattern[k] = from[k];
+        for (size_t k = back; k < 8; ++k)
+            pattern[k] = pattern[k - back];
+        const size_t step = kPatternStep[back];
         for (size_t k = 0; k < count; k += step)
             std::memcpy(to + k, pattern, 8);
     }
@@ -165,21 +172,25 @@ void PackedReader::UnpackLzss() {
 
     // From 4096 bytes on, ring position q holds the output byte d = (r − q) mod 4096 places back (4096
     // when q = r), so the output itself is the history: a reference becomes a block copy from d bytes
-    // back and the ring needs no writes until the tail.
-    const bool usedOutputHistory = out >= LZSS_RING_SIZE && groupFits();
-    while (out >= LZSS_RING_SIZE && groupFits()) {
+    // back and the ring needs no writes until the tail.  A run of literals (the flag's low one bits) is
+    // one 8-byte copy, which may read up to 8 bytes past the group and write past the run: the loop runs
+    // only while the input has that much more than a group and the output room for it.
+    auto groupFitsWide = [&] {
+        return inEnd - in >= kGroupMaxIn + 8 && length - out > kGroupMaxOut + kCopySlack;
+    };
+    const bool usedOutputHistory = out >= LZSS_RING_SIZE && groupFitsWide();
+    while (out >= LZSS_RING_SIZE && groupFitsWide()) {
         uint32_t flags = src[in++];
-        if (flags == 0xFF) {
-            // Eight literals (noisy picture areas): one block copy.
-            std::memcpy(dst + out, src + in, 8);
-            in += 8;
-            out += 8;
-            continue;
-        }
-        for (int item = 0; item < 8; ++item, flags >>= 1) {
-            if (flags & 1) {
-                dst[out++] = src[in++];
-                continue;
+        uint32_t left = 8;
+        while (true) {
+            const auto literals = static_cast<uint32_t>(std::countr_one(flags));  // at most `left`
+            if (literals != 0) {
+                std::memcpy(dst + out, src + in, 8);
+                in += literals;
+                out += literals;
+                left -= literals;
+                if (left == 0) break;
+                flags >>= literals;
             }
             const uint32_t lo = src[in];
             const uint32_t hi = src[in + 1];
@@ -190,6 +201,8 @@ void PackedReader::UnpackLzss() {
             const size_t back = ((at - p - 1) & kRingMask) + 1;
             CopyReference(dst + out, dst + out - back, back, count);
             out += count;
+            flags >>= 1;
+            if (--left == 0) break;
         }
     }
     r = static_cast<uint32_t>(LZSS_START + out) & kRingMask;

@@ -54,6 +54,14 @@ void Texture::Touched(const TextureRect& rect) {
     m_content.height = cy1 - m_content.y;
 }
 
+void Texture::Clear() {
+    if (m_content.Empty()) return;
+    for (int y = m_content.y; y < m_content.y + m_content.height; ++y)
+        std::fill_n(MutableRow(y) + m_content.x, m_content.width, 0u);
+    m_content = {};
+    ++m_version;
+}
+
 std::span<const Texture::Run> Texture::RowRuns(int y) const {
     if (m_runsVersion != m_version) BuildRuns();
     if (y < 0 || y >= m_height) return {};

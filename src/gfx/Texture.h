@@ -59,6 +59,9 @@ class Texture {
     // Records that texels inside `rect` (clipped to the texture) may have changed.
     void Touched(const TextureRect& rect);
     void TouchedAll() { Touched({0, 0, m_width, m_height}); }
+    // Sets every texel to 0 (transparent black).  Only the content bounds are written, and they become
+    // empty, so clearing a texture that holds a little text costs little.
+    void Clear();
     // Every texel outside this rectangle is 0.
     const TextureRect& ContentBounds() const { return m_content; }
     // Increases whenever texels change.

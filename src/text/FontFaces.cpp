@@ -7,6 +7,8 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -42,15 +44,30 @@ std::optional<char32_t> SingleCodePoint(const std::string& s) {
     return cp;
 }
 
+// The memo of SjisCharacterToUnicode, one slot per code: kSjisMemoUnknown not converted yet,
+// kSjisMemoNone no character, else the character plus one (so that U+0000 is not taken for unknown).
+constexpr uint32_t kSjisMemoUnknown = 0;
+constexpr uint32_t kSjisMemoNone = 0xFFFFFFFFu;
+std::array<std::atomic<uint32_t>, 0x10000> g_SjisUnicodeMemo{};
+
 }  // namespace
 
 std::optional<char32_t> SjisCharacterToUnicode(std::span<const uint8_t> code) {
     if (code.empty() || code.size() > 2) return std::nullopt;
     if (code.size() != (platform::IsSjisLeadByte(code[0]) ? 2u : 1u)) return std::nullopt;
-    const auto cp = SingleCodePoint(
+    // Every glyph asks, and the converter takes a lock and a reset per call: each code's answer is kept
+    // after its first conversion.  One-byte codes (below 0x100) and lead-byte pairs (0x8100 and up) do
+    // not share slots.
+    const size_t slot = code.size() == 1 ? code[0] : (static_cast<size_t>(code[0]) << 8) | code[1];
+    std::atomic<uint32_t>& known = g_SjisUnicodeMemo[slot];
+    const uint32_t memo = known.load(std::memory_order_relaxed);
+    if (memo == kSjisMemoNone) return std::nullopt;
+    if (memo != kSjisMemoUnknown) return static_cast<char32_t>(memo - 1);
+    auto cp = SingleCodePoint(
         platform::SjisToUtf8(std::string_view(reinterpret_cast<const char*>(code.data()), code.size())));
     // The converter stands U+FFFD in for bytes that are no character; code page 932 itself has none.
-    if (!cp || *cp == 0xFFFD) return std::nullopt;
+    if (cp && *cp == 0xFFFD) cp.reset();
+    known.store(cp ? static_cast<uint32_t>(*cp) + 1 : kSjisMemoNone, std::memory_order_relaxed);
     return cp;
 }
 
@@ -202,22 +219,45 @@ bool FontFaces::Render(MessageFace which, int cellHeight, bool bold, char32_t ch
     out.top = s->ascent - slot->bitmap_top;
     out.width = static_cast<int>(bm.width);
     out.rows = static_cast<int>(bm.rows);
-    out.levels.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.rows), 0);
-    if (out.levels.empty()) return true;
+    const size_t pixels = static_cast<size_t>(out.width) * static_cast<size_t>(out.rows);
+    if (pixels == 0) {
+        out.levels.clear();
+        return true;
+    }
     // Colour and LCD bitmaps are not something these faces produce.
-    if (bm.pixel_mode != FT_PIXEL_MODE_MONO && bm.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO && bm.pixel_mode != FT_PIXEL_MODE_GRAY) {
+        out.levels.assign(pixels, 0);
+        return false;
+    }
+    out.levels.resize(pixels);  // every byte is written below
     const int pitch = std::abs(bm.pitch);
     const int greys = bm.num_grays > 1 ? bm.num_grays - 1 : 255;
+    const bool monoOut = mode == GlyphRender::Mono;
+    // Coverage in 65 levels: FreeType's 0..greys scaled to 0..64, rounded to the nearest level (for a
+    // mono result, 1 from level 32 on).  Kept as a table per grey count instead of a division per pixel.
+    if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && (m_levelGreys != greys || m_levelMono != monoOut)) {
+        for (int g = 0; g < 256; ++g) {
+            const int level = g * 64 + greys / 2;
+            const int rounded = level / greys;
+            m_levelOfGrey[static_cast<size_t>(g)] =
+                static_cast<uint8_t>(monoOut ? (rounded >= 32 ? 1 : 0) : rounded);
+        }
+        m_levelGreys = greys;
+        m_levelMono = monoOut;
+    }
     for (int r = 0; r < out.rows; ++r) {
         // A negative pitch stores the rows bottom-up.
         const unsigned char* row =
             bm.buffer + static_cast<ptrdiff_t>(bm.pitch >= 0 ? r : out.rows - 1 - r) * pitch;
         uint8_t* dst = out.levels.data() + static_cast<size_t>(r) * out.width;
+        if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            for (int k = 0; k < out.width; ++k)
+                dst[k] = m_levelOfGrey[row[k]];
+            continue;
+        }
         for (int k = 0; k < out.width; ++k) {
-            // Coverage in 65 levels: FreeType's 0..255 scaled to 0..64, rounded to the nearest level.
-            const int level = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[k >> 3] >> (7 - (k & 7))) & 1) * 64
-                                                                  : (row[k] * 64 + greys / 2) / greys;
-            dst[k] = static_cast<uint8_t>(mode == GlyphRender::Mono ? (level >= 32 ? 1 : 0) : level);
+            const int bit = (row[k >> 3] >> (7 - (k & 7))) & 1;
+            dst[k] = static_cast<uint8_t>(monoOut ? bit : bit * 64);
         }
     }
     return true;

@@ -13,6 +13,7 @@
 // installed faces have no bold member.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -70,6 +71,10 @@ class FontFaces {
     void* m_library = nullptr;  // FT_Library, kept opaque so that users need no FreeType headers
     Face* m_faces[2] = {nullptr, nullptr};
     bool m_tried[2] = {false, false};
+    // Grey value to coverage level for the last grey count and result mode seen (-1: none yet).
+    int m_levelGreys = -1;
+    bool m_levelMono = false;
+    std::array<uint8_t, 256> m_levelOfGrey{};
 };
 
 // Per process.

@@ -1,6 +1,7 @@
 #include "text/GlyphCache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -22,12 +23,14 @@ GlyphCacheSet::GlyphCacheSet() {
 int GlyphCacheSet::Lookup(std::span<const uint8_t> code, int32_t height) const {
     if (code.size() > GlyphCacheEntry{}.code.size()) return -1;
     const auto length = static_cast<int32_t>(code.size());
+    // The code bytes compared one by one (at most two of them in practice) rather than through memcmp.
     for (int i = 0; i < m_count; ++i) {
         const GlyphCacheEntry& e = m_entries[static_cast<size_t>(i)];
-        if (e.length == length && e.height == height &&
-            std::equal(code.begin(), code.end(), e.code.begin())) {
-            return i;
-        }
+        if (e.length != length || e.height != height) continue;
+        size_t k = 0;
+        while (k < code.size() && code[k] == e.code[k])
+            ++k;
+        if (k == code.size()) return i;
     }
     return -1;
 }
@@ -70,8 +73,11 @@ void GlyphCacheSet::SortByHits() {
 void GlyphCacheSet::Clear() {
     m_count = 0;
     m_entries.fill(GlyphCacheEntry{});
-    for (GlyphBitmap& b : m_bitmaps)
-        b.fill(0);
+    for (size_t word = 0; word < m_written.size(); ++word) {
+        for (uint64_t bits = m_written[word]; bits != 0; bits &= bits - 1)
+            m_bitmaps[word * 64 + static_cast<size_t>(std::countr_zero(bits))].fill(0);
+        m_written[word] = 0;
+    }
 }
 
 void GlyphCacheSet::Load(std::span<const uint8_t> file) {

@@ -43,7 +43,11 @@ class GlyphCacheSet {
     const GlyphCacheEntry& Entry(int i) const { return m_entries[static_cast<size_t>(i)]; }
     GlyphCacheEntry& Entry(int i) { return m_entries[static_cast<size_t>(i)]; }
     const GlyphBitmap& Bitmap(int i) const { return m_bitmaps[m_bitmapOf[static_cast<size_t>(i)]]; }
-    GlyphBitmap& Bitmap(int i) { return m_bitmaps[m_bitmapOf[static_cast<size_t>(i)]]; }
+    GlyphBitmap& Bitmap(int i) {
+        const uint16_t b = m_bitmapOf[static_cast<size_t>(i)];
+        m_written[b / 64] |= uint64_t{1} << (b % 64);
+        return m_bitmaps[b];
+    }
 
     // The first entry in index order with these code bytes (1 or 2 of them) and this height; -1 when
     // there is none.
@@ -74,6 +78,9 @@ class GlyphCacheSet {
     // Entry i owns bitmap m_bitmapOf[i]: swapping entries swaps these indices, not 1 KiB bitmaps.
     std::array<uint16_t, GLYPH_CACHE_SIZE> m_bitmapOf{};
     std::array<GlyphBitmap, GLYPH_CACHE_SIZE> m_bitmaps{};
+    // Bitmaps that may hold ink (handed out for writing since the last Clear): Clear zeroes only these,
+    // so emptying a set that holds a few glyphs does not sweep its whole 512 KiB.
+    std::array<uint64_t, GLYPH_CACHE_SIZE / 64> m_written{};
 };
 
 struct GlyphCache {

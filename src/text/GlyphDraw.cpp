@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/FontFaces.h"
 #include "text/FontState.h"
@@ -22,6 +27,7 @@ GlyphUploadHold g_UploadHold = nullptr;
 GlyphScratch g_Scratch;
 GlyphRaster g_Raster;
 std::vector<uint8_t> g_CellAlpha;
+std::vector<uint8_t> g_RowAlpha;  // one raster row of an outline glyph as alpha
 
 constexpr uint32_t RgbOf(uint32_t colorref) {
     return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
@@ -52,6 +58,83 @@ bool Drawable(int h, int x, int y) {
     return h > 0 && h <= kMaxGlyphHeight && x > -kMaxPen && x < kMaxPen && y > -kMaxPen && y < kMaxPen;
 }
 
+#if defined(__SSE2__)
+// Four alpha bytes as the alpha byte of four pixels (0xAA000000 each).
+inline __m128i GlyphAlphaLanes(const uint8_t* alpha) {
+    uint32_t four;
+    std::memcpy(&four, alpha, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(static_cast<int>(four)));
+    return _mm_unpacklo_epi16(zero, a);
+}
+#endif
+
+// One row of a cell: `rgb` with the alpha of each byte of `alpha`, or with alpha 0 when it is null.
+// Every cached glyph writes 2 x h of these rows twice (image and texture), so four pixels go at a time.
+inline void GlyphRowFill(uint32_t* to, const uint8_t* alpha, int n, uint32_t rgb) {
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(rgb));
+    if (!alpha) {
+        for (; c + 4 <= n; c += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c), colour);
+    } else {
+        for (; c + 4 <= n; c += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c),
+                             _mm_or_si128(colour, GlyphAlphaLanes(alpha + c)));
+    }
+#endif
+    for (; c < n; ++c)
+        to[c] = rgb | (alpha ? static_cast<uint32_t>(alpha[c]) << 24 : 0u);
+}
+
+// Copies a row of a cell just written (a few dozen pixels: inline, without a library call per row).
+inline void GlyphRowCopy(uint32_t* to, const uint32_t* from, int n) {
+    int c = 0;
+#if defined(__SSE2__)
+    for (; c + 4 <= n; c += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + c)));
+#endif
+    for (; c < n; ++c)
+        to[c] = from[c];
+}
+
+// Sets the alpha of `n` pixels, keeping their colour.
+inline void GlyphRowAlpha(uint32_t* to, const uint8_t* alpha, int n) {
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
+    for (; c + 4 <= n; c += 4) {
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + c));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c),
+                         _mm_or_si128(_mm_and_si128(old, keep), GlyphAlphaLanes(alpha + c)));
+    }
+#endif
+    for (; c < n; ++c)
+        to[c] = (to[c] & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha[c]) << 24);
+}
+
+// Coverage levels 0..64 to alpha (LevelToAlpha), sixteen at a time.
+inline void GlyphLevelsToAlpha(const uint8_t* levels, uint8_t* alpha, int n) {
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    for (; c + 16 <= n; c += 16) {
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + c));
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(l, zero), full), 6);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(l, zero), full), 6);
+        // Masked to the low byte before packing: the same truncation as LevelToAlpha for any byte.
+        const __m128i low = _mm_set1_epi16(0xFF);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + c),
+                         _mm_packus_epi16(_mm_and_si128(lo, low), _mm_and_si128(hi, low)));
+    }
+#endif
+    for (; c < n; ++c)
+        alpha[c] = LevelToAlpha(levels[c]);
+}
+
 // One image of the selected pair with the part of it a glyph may write: never more than the image,
 // and for the text image no more than the caller's pitch and rows either.
 struct Target {
@@ -64,29 +147,39 @@ struct Target {
         width = std::clamp(pitch, 0, image->Width());
         height = std::clamp(rows, 0, image->Height());
     }
-    bool Inside(int x, int y) const { return image && x >= 0 && y >= 0 && x < width && y < height; }
-    void SetAlpha(int x, int y, uint8_t alpha) const {
-        if (!Inside(x, y)) return;
-        uint32_t& p = image->Row(y)[x];
-        p = (p & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24);
+    // Sets the alpha of `n` pixels from (x, y) on, keeping their colour; what lies outside is skipped.
+    void SetAlphaRow(int x, int y, const uint8_t* alpha, int n) const {
+        if (!image || y < 0 || y >= height) return;
+        const int k0 = std::max(0, -x), k1 = std::min(n, width - x);
+        if (k1 > k0) GlyphRowAlpha(image->Row(y) + x + k0, alpha + k0, k1 - k0);
     }
     // Writes the h x h cell at (x, y): the colour with alpha[r * stride + c] for cell pixel (c, r), or
-    // with alpha 0 everywhere when `alpha` is null.  Clipped row by row.
-    void FillCell(int x, int y, int h, uint32_t rgb, const uint8_t* alpha, int stride) const {
+    // with alpha 0 everywhere when `alpha` is null.  Clipped to the target.  With a texture, the same
+    // pixels also go to the texture at the same place (clipped to it too), between one Lock and one
+    // Unlock, as copying the cell from the image afterwards would.
+    void FillCell(int x, int y, int h, uint32_t rgb, const uint8_t* alpha, int stride,
+                  GlyphTexture* texture) const {
         if (!image) return;
         const int c0 = std::max(0, -x), c1 = std::min(h, width - x);
         const int r0 = std::max(0, -y), r1 = std::min(h, height - y);
-        for (int r = r0; r < r1; ++r) {
-            if (c1 <= c0) break;
+        TextureRows rows;
+        if (texture) rows = texture->Lock();
+        // The part of the clipped cell the texture takes.
+        const int tc1 = rows.pixels ? std::min(c1, rows.width - x) : c0;
+        const int tr1 = rows.pixels ? std::min(r1, rows.height - y) : r0;
+        for (int r = r0; r < r1 && c1 > c0; ++r) {
             uint32_t* row = image->Row(y + r) + (x + c0);  // pixel of cell column c0
-            if (!alpha) {
-                std::fill(row, row + (c1 - c0), rgb);
-                continue;
+            const uint8_t* a = alpha ? alpha + static_cast<ptrdiff_t>(r) * stride + c0 : nullptr;
+            GlyphRowFill(row, a, c1 - c0, rgb);
+            if (r < tr1 && tc1 > c0) {
+                GlyphRowCopy(rows.pixels + static_cast<ptrdiff_t>(y + r) * rows.pitch + (x + c0), row,
+                             tc1 - c0);
             }
-            const uint8_t* a = alpha + static_cast<ptrdiff_t>(r) * stride + c0;
-            for (int c = 0; c < c1 - c0; ++c)
-                row[c] = rgb | (static_cast<uint32_t>(a[c]) << 24);
         }
+        if (!texture) return;
+        GlyphRect written;
+        if (tc1 > c0 && tr1 > r0) written = GlyphRect{x + c0, y + r0, tc1 - c0, tr1 - r0};
+        texture->Unlock(written);
     }
 };
 
@@ -97,16 +190,18 @@ struct Cell {
     int x, y, h;
     uint32_t textRgb, shadowRgb;
 
-    void Clear() const { Fill(nullptr, 0); }
-    // The whole cell from an alpha array (null: alpha 0), in both images.
-    void Fill(const uint8_t* alpha, int stride) const {
-        text.FillCell(x, y, h, textRgb, alpha, stride);
-        shadow.FillCell(x + 2, y + 2, h, shadowRgb, alpha, stride);
+    void Clear() const { Fill(nullptr, 0, nullptr, nullptr); }
+    // The whole cell from an alpha array (null: alpha 0), in both images, and copied into the textures
+    // given (null: none).
+    void Fill(const uint8_t* alpha, int stride, GlyphTexture* textTexture,
+              GlyphTexture* shadowTexture) const {
+        text.FillCell(x, y, h, textRgb, alpha, stride, textTexture);
+        shadow.FillCell(x + 2, y + 2, h, shadowRgb, alpha, stride, shadowTexture);
     }
-    // Alpha of cell pixel (c, r), which may lie outside the cell (outline glyphs).
-    void Put(int c, int r, uint8_t alpha) const {
-        text.SetAlpha(x + c, y + r, alpha);
-        shadow.SetAlpha(x + 2 + c, y + 2 + r, alpha);
+    // Alpha of the `n` cell pixels from (c, r) on, which may lie outside the cell (outline glyphs).
+    void PutRow(int c, int r, const uint8_t* alpha, int n) const {
+        text.SetAlphaRow(x + c, y + r, alpha, n);
+        shadow.SetAlphaRow(x + 2 + c, y + 2 + r, alpha, n);
     }
 };
 
@@ -122,40 +217,28 @@ Cell MakeCell(int x, int y, int pitch, int rows, uint32_t textColour, uint32_t s
                 RgbOf(shadowColour)};
 }
 
-// Copies the h x h block at (x, y) of an image into the texture at (x, y).
-void CopyToTexture(GlyphTexture* texture, const Target& from, int x, int y, int h) {
-    if (!texture || !from.image) return;
-    const TextureRows rows = texture->Lock();
-    GlyphRect written;
-    if (rows.pixels) {
-        const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-        const int x1 = std::min({x + h, from.width, rows.width});
-        const int y1 = std::min({y + h, from.height, rows.height});
-        if (x1 > x0 && y1 > y0) {
-            for (int r = y0; r < y1; ++r) {
-                const uint32_t* src = from.image->Row(r) + x0;
-                std::copy(src, src + (x1 - x0), rows.pixels + static_cast<ptrdiff_t>(r) * rows.pitch + x0);
-            }
-            written = GlyphRect{x0, y0, x1 - x0, y1 - y0};
-        }
-    }
-    texture->Unlock(written);
+bool UploadHeld() {
+    return g_UploadHold && g_UploadHold();
 }
 
-void Upload(GlyphTexture* textTexture, GlyphTexture* shadowTexture, const Cell& cell, bool evenIfHeld) {
-    if (!evenIfHeld && g_UploadHold && g_UploadHold()) return;
-    CopyToTexture(textTexture, cell.text, cell.x, cell.y, cell.h);
-    CopyToTexture(shadowTexture, cell.shadow, cell.x + 2, cell.y + 2, cell.h);
+// The cell from an alpha array, copied into the textures unless the upload hold says otherwise.
+void FillAndUpload(const Cell& cell, const uint8_t* alpha, int stride, GlyphTexture* textTexture,
+                   GlyphTexture* shadowTexture) {
+    if (UploadHeld()) textTexture = shadowTexture = nullptr;
+    cell.Fill(alpha, stride, textTexture, shadowTexture);
 }
 
-// Looks the character up in the kind's set; on a hit counts it and draws the stored glyph.
-bool DrawFromCache(const Cell& cell, const Code& code) {
+// Looks the character up in the kind's set; on a hit counts it and draws the stored glyph (and
+// uploads it unless held).
+bool DrawFromCache(const Cell& cell, const Code& code, GlyphTexture* textTexture,
+                   GlyphTexture* shadowTexture) {
     if (cell.h > kMaxCachedGlyphHeight) return false;
     GlyphCacheSet& set = g_GlyphCache.SetOfKind(g_FontState.kind);
     const int i = set.Lookup(code.Span(), cell.h);
     if (i < 0) return false;
     set.RecordHit(i);
-    cell.Fill(set.Bitmap(i).data(), kGlyphBitmapSide);
+    const GlyphCacheSet& stored = set;
+    FillAndUpload(cell, stored.Bitmap(i).data(), kGlyphBitmapSide, textTexture, shadowTexture);
     return true;
 }
 
@@ -170,9 +253,13 @@ void CommitCache(const GlyphBitmap* bitmap) {
     if (bitmap) g_GlyphCache.SetOfKind(g_FontState.kind).Commit();
 }
 
-void StoreInCache(GlyphBitmap* bitmap, int c, int r, uint8_t alpha) {
-    if (bitmap && c >= 0 && r >= 0 && c < kGlyphBitmapSide && r < kGlyphBitmapSide) {
-        (*bitmap)[static_cast<size_t>(r * kGlyphBitmapSide + c)] = alpha;
+// Stores `n` alpha values of cell row r from column c on; what lies outside the bitmap is dropped.
+void StoreRowInCache(GlyphBitmap* bitmap, int c, int r, const uint8_t* alpha, int n) {
+    if (!bitmap || r < 0 || r >= kGlyphBitmapSide) return;
+    const int k0 = std::max(0, -c), k1 = std::min(n, kGlyphBitmapSide - c);
+    if (k1 > k0) {
+        std::memcpy(bitmap->data() + static_cast<size_t>(r * kGlyphBitmapSide + c + k0), alpha + k0,
+                    static_cast<size_t>(k1 - k0));
     }
 }
 
@@ -238,12 +325,8 @@ void DrawGlyph(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::stri
     const Code key = CodeOf(code);
     if (key.length == 0 || !Drawable(g_FontState.height, x, y)) return;
     const Cell cell = MakeCell(x, y, pitch, rows, textColour, shadowColour);
-    if (DrawFromCache(cell, key)) {
-        Upload(textTexture, shadowTexture, cell, false);
-        return;
-    }
+    if (DrawFromCache(cell, key, textTexture, shadowTexture)) return;
     GlyphBitmap* cached = ReserveCache(key, cell.h);
-    cell.Clear();
     const auto ch = SjisCharacterToUnicode(key.Span());
     if (!ch || !g_FontFaces.Render(FaceOfKind(g_FontState.kind), cell.h, IsBold(GlyphPath::Outline), *ch,
                                    GlyphRender::Grey65, g_Raster)) {
@@ -252,16 +335,31 @@ void DrawGlyph(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::stri
         DrawGlyphGdi(textTexture, shadowTexture, code, x, y, pitch, rows, textColour, shadowColour);
         return;
     }
+    // The cell's alpha is gathered first and written with its colour (and into the textures) in one
+    // pass; ink outside the cell only sets the alpha of the pixels it falls on.
+    const int h = cell.h;
+    g_CellAlpha.assign(static_cast<size_t>(h) * static_cast<size_t>(h), 0);
+    g_RowAlpha.resize(static_cast<size_t>(g_Raster.width));
+    const int left = g_Raster.left, width = g_Raster.width;
+    const int inside0 = std::clamp(-left, 0, width), inside1 = std::clamp(h - left, inside0, width);
     for (int r = 0; r < g_Raster.rows; ++r) {
-        for (int k = 0; k < g_Raster.width; ++k) {
-            const uint8_t alpha = LevelToAlpha(g_Raster.levels[static_cast<size_t>(r) * g_Raster.width + k]);
-            const int cx = g_Raster.left + k, cy = g_Raster.top + r;
-            cell.Put(cx, cy, alpha);
-            StoreInCache(cached, cx, cy, alpha);
+        const int cy = g_Raster.top + r;
+        const uint8_t* alpha = g_RowAlpha.data();
+        GlyphLevelsToAlpha(g_Raster.levels.data() + static_cast<size_t>(r) * width, g_RowAlpha.data(), width);
+        StoreRowInCache(cached, left, cy, alpha, width);
+        if (cy < 0 || cy >= h) {
+            cell.PutRow(left, cy, alpha, width);
+            continue;
         }
+        if (inside1 > inside0) {
+            std::memcpy(g_CellAlpha.data() + static_cast<size_t>(cy) * h + (left + inside0), alpha + inside0,
+                        static_cast<size_t>(inside1 - inside0));
+        }
+        if (inside0 > 0) cell.PutRow(left, cy, alpha, inside0);
+        if (width > inside1) cell.PutRow(left + inside1, cy, alpha + inside1, width - inside1);
     }
     CommitCache(cached);
-    Upload(textTexture, shadowTexture, cell, true);
+    cell.Fill(g_CellAlpha.data(), h, textTexture, shadowTexture);  // a fresh glyph is uploaded even if held
 }
 
 void DrawGlyphGdi(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::string_view code, int x, int y,
@@ -269,22 +367,16 @@ void DrawGlyphGdi(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::s
     const Code key = CodeOf(code);
     if (key.length == 0 || !Drawable(g_FontState.height, x, y)) return;
     const Cell cell = MakeCell(x, y, pitch, rows, textColour, shadowColour);
-    if (DrawFromCache(cell, key)) {
-        Upload(textTexture, shadowTexture, cell, false);
-        return;
-    }
+    if (DrawFromCache(cell, key, textTexture, shadowTexture)) return;
     GlyphBitmap* cached = ReserveCache(key, cell.h);
     if (FilteredCell(key, cell.h, IsBold(GlyphPath::Filtered))) {
-        cell.Fill(g_CellAlpha.data(), cell.h);
-        for (int r = 0; r < cell.h; ++r) {
-            for (int c = 0; c < cell.h; ++c)
-                StoreInCache(cached, c, r, g_CellAlpha[static_cast<size_t>(r) * cell.h + c]);
-        }
+        FillAndUpload(cell, g_CellAlpha.data(), cell.h, textTexture, shadowTexture);
+        for (int r = 0; r < cell.h; ++r)
+            StoreRowInCache(cached, 0, r, g_CellAlpha.data() + static_cast<size_t>(r) * cell.h, cell.h);
         CommitCache(cached);
     } else {
-        cell.Clear();
+        FillAndUpload(cell, nullptr, 0, textTexture, shadowTexture);
     }
-    Upload(textTexture, shadowTexture, cell, false);
 }
 
 void DrawGlyphPlain(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::string_view code, int x,
@@ -302,8 +394,7 @@ void DrawGlyphPlain(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std:
             }
         }
     }
-    cell.Fill(g_CellAlpha.data(), cell.h);
-    Upload(textTexture, shadowTexture, cell, false);
+    FillAndUpload(cell, g_CellAlpha.data(), cell.h, textTexture, shadowTexture);
 }
 
 void DrawNameGlyph(GlyphTexture* textTexture, GlyphTexture* shadowTexture, std::string_view code, int x,

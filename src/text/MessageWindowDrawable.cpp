@@ -154,8 +154,9 @@ void MessageWindowDrawable::CopyTextImages() {
 }
 
 void MessageWindowDrawable::ClearTextTextures() {
-    FillWindowRect(m_textTexture, 0);
-    FillWindowRect(m_shadowTexture, 0);
+    // Transparent black is what Texture::Clear leaves, writing only where text was.
+    if (m_textTexture) m_textTexture->Clear();
+    if (m_shadowTexture) m_shadowTexture->Clear();
 }
 
 void MessageWindowDrawable::ClearPlate() {

@@ -2,6 +2,7 @@
 // rewrites in place (alpha from a grey image, rectangles, cleared alpha, DDS snapshots).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "gfx/BmpImage.h"
@@ -83,6 +84,31 @@ TEST(Texture, PictureLiesTopLeftAndTheRestIsTransparentBlack) {
     EXPECT_EQ(t->At(20, 0), 0u);
     EXPECT_EQ(t->At(0, 10), 0u);
     EXPECT_EQ(t->ContentBounds(), (TextureRect{0, 0, 20, 10}));
+}
+
+// Clear writes only the content bounds: texels written through MutableRow and announced with Touched
+// (two separate rectangles, so the bounds also cover untouched texels between them) all read 0 after it,
+// the bounds are empty and the version moves so that the run index is built again.
+TEST(Texture, ClearEmptiesTheContentAndEveryTexelReadsZero) {
+    auto t = Texture::Create(100, 40);
+    ASSERT_TRUE(t);
+    for (int y = 3; y < 9; ++y)
+        std::fill_n(t->MutableRow(y) + 5, 10, 0xFF112233u);
+    t->Touched({5, 3, 10, 6});
+    t->MutableRow(30)[90] = 0x80FFFFFFu;
+    t->Touched({90, 30, 1, 1});
+    EXPECT_EQ(t->RowRuns(4).size(), 1u);
+    const uint64_t version = t->Version();
+    t->Clear();
+    EXPECT_TRUE(t->ContentBounds().Empty());
+    EXPECT_GT(t->Version(), version);
+    for (int y = 0; y < t->Height(); ++y) {
+        for (int x = 0; x < t->Width(); ++x)
+            ASSERT_EQ(t->At(x, y), 0u) << x << "," << y;
+        EXPECT_TRUE(t->RowRuns(y).empty());
+    }
+    t->Clear();  // an empty texture stays empty
+    EXPECT_TRUE(t->ContentBounds().Empty());
 }
 
 TEST(Texture, AlphaComesFromTheMaskOnlyWhenAskedFor) {

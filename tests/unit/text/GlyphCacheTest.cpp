@@ -197,6 +197,37 @@ TEST(FontCacheFileTest, AWholeRecordWhoseBitmapIsCutOffDrawsBlank) {
         std::all_of(set->Bitmap(later).begin(), set->Bitmap(later).end(), [](uint8_t v) { return v == 0; }));
 }
 
+// Clear zeroes only the bitmaps handed out for writing since the last clear: after the exchange sort
+// has moved them between entries, and after a load, every bitmap must still read as zero.
+TEST(GlyphCacheSetTest, ClearLeavesEveryBitmapZeroWhereverItMoved) {
+    auto allZero = [](const GlyphCacheSet& set) {
+        for (int i = 0; i < GLYPH_CACHE_SIZE; ++i) {
+            const GlyphBitmap& b = set.Bitmap(i);
+            if (!std::all_of(b.begin(), b.end(), [](uint8_t v) { return v == 0; })) return false;
+        }
+        return true;
+    };
+    std::vector<int32_t> hits(GLYPH_CACHE_SIZE);
+    for (int i = 0; i < GLYPH_CACHE_SIZE; ++i)
+        hits[static_cast<size_t>(i)] = (i * 37) % 101;
+    auto set = FullSet(hits);
+    set->SortByHits();
+    set->Clear();
+    EXPECT_TRUE(allZero(*set));
+    // A few glyphs after a clear, then another clear; then a loaded file, then a clear.
+    for (int i = 0; i < 3; ++i) {
+        set->Bitmap(set->Reserve(CodeOf(i), 24)).fill(0xAB);
+        set->Commit();
+    }
+    set->Clear();
+    EXPECT_TRUE(allZero(*set));
+    set->Load(SampleFile());
+    EXPECT_FALSE(allZero(*set));
+    set->Clear();
+    EXPECT_TRUE(allZero(*set));
+    EXPECT_EQ(set->Count(), 0);
+}
+
 TEST(LoadFontCacheTest, ReadsEachSetFromItsFileAndLeavesAMissingOneEmpty) {
     test::TempDir dir(test::TempDir::Enter::Yes);
     ASSERT_TRUE(dir.WriteFile("fcash01.fnt", SampleFile())) << "any letter case of the name is found";

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -310,6 +312,67 @@ TEST_F(GlyphDrawTest, UploadHoldSparesTheTexturesButNotAFreshOutline) {
     EXPECT_EQ(texture.LastWritten(), (GlyphRect{30, 0, 24, 24}));
 }
 
+// The cell goes into the image and the texture in one pass: the texture must end up holding exactly the
+// image's pixels of the cell's block (clipped to the caller's pitch and rows, the image and the
+// texture) and nothing else, and report that block as written.  Cell heights that are no multiple of
+// the four- and sixteen-pixel steps and placements cut at every side are tried, from a miss and from
+// the cache.
+struct PlacementCase {
+    const char* name;
+    int height, x, y, pitch, rows;
+    int textureWidth, textureHeight;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GlyphPlacementTest : public GlyphDrawTest, public testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(GlyphPlacementTest, TextureGetsTheImagesClippedCell) {
+    const PlacementCase& c = GetParam();
+    using Draw =
+        void (*)(GlyphTexture*, GlyphTexture*, std::string_view, int, int, int, int, uint32_t, uint32_t);
+    for (Draw draw : {Draw{DrawGlyph}, Draw{DrawGlyphGdi}, Draw{DrawGlyphPlain}}) {
+        for (int pass = 0; pass < 2; ++pass) {  // the second pass of the cached paths is a hit
+            SCOPED_TRACE(pass);
+            Fresh();
+            SetFont(1, c.height, 400, 0x00336699, 0x00010203);
+            MemoryGlyphTexture text(c.textureWidth, c.textureHeight), shadow(c.textureWidth, c.textureHeight);
+            draw(&text, &shadow, kKan, c.x, c.y, c.pitch, c.rows, 0x00336699, 0x00010203);
+            auto check = [&](const MemoryGlyphTexture& texture, const TextImage& image, int x, int y,
+                             int width, int height) {
+                const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+                const int x1 = std::min({x + c.height, width, texture.Width()});
+                const int y1 = std::min({y + c.height, height, texture.Height()});
+                const GlyphRect block =
+                    x1 > x0 && y1 > y0 ? GlyphRect{x0, y0, x1 - x0, y1 - y0} : GlyphRect{};
+                EXPECT_EQ(texture.Unlocks(), 1);
+                EXPECT_EQ(texture.LastWritten(), block);
+                for (int ty = 0; ty < texture.Height(); ++ty) {
+                    for (int tx = 0; tx < texture.Width(); ++tx) {
+                        const bool inBlock = tx >= x0 && tx < x1 && ty >= y0 && ty < y1;
+                        ASSERT_EQ(texture.At(tx, ty), inBlock ? image.At(tx, ty) : 0u) << tx << "," << ty;
+                    }
+                }
+            };
+            check(text, m_text, c.x, c.y, std::min(c.pitch, m_text.Width()),
+                  std::min(c.rows, m_text.Height()));
+            check(shadow, m_shadow, c.x + 2, c.y + 2, m_shadow.Width(), m_shadow.Height());
+            EXPECT_FALSE(InkBox(m_text).Empty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, GlyphPlacementTest,
+                         testing::Values(PlacementCase{"Inside24", 24, 5, 3, 80, 60, 128, 64},
+                                         PlacementCase{"Inside13", 13, 7, 9, 80, 60, 128, 64},
+                                         PlacementCase{"Inside31", 31, 1, 1, 80, 60, 128, 64},
+                                         PlacementCase{"CutLeftAndTop", 24, -5, -7, 80, 60, 128, 64},
+                                         PlacementCase{"CutByPitchAndRows", 24, 50, 30, 61, 43, 128, 64},
+                                         PlacementCase{"CutByTheImage", 22, 66, 45, 500, 500, 128, 64},
+                                         PlacementCase{"CutByASmallTexture", 24, 10, 8, 80, 60, 29, 19}));
+
 TEST_F(GlyphDrawTest, CellsTallerThanTheCacheBitmapAreDrawnWholeEveryTime) {
     SetFont(0, 40, 400, kWhite, kBlack);
     DrawGlyph(nullptr, nullptr, kKan, 0, 0, 80, 60, kWhite, kBlack);
@@ -342,6 +405,35 @@ TEST_F(GlyphDrawTest, NameGlyphGoesStraightIntoTheNameTextures) {
     }
     EXPECT_GT(inked, 20);
     EXPECT_EQ(g_GlyphCache.sets[0].Count(), 0) << "names are not cached";
+}
+
+// The character of a code is remembered after its first conversion: asking twice gives the same answer,
+// for characters and for codes that are none alike (a remembered "none" must not become a character,
+// nor U+0000 a "not asked yet").
+TEST(SjisCharacterTest, RepeatedLookupsGiveTheSameAnswer) {
+    struct Case {
+        std::string code;
+        std::optional<char32_t> expected;
+    };
+    const Case cases[] = {
+        {"\x82\xA0", U'\u3042'},                     // hiragana a
+        {"\x8A\xBF", U'\u6F22'},                     // kan
+        {"A", U'A'},                                 // ASCII
+        {"\xB1", U'\uFF71'},                         // half-width katakana a
+        {std::string(1, '\0'), char32_t{0}},         // NUL
+        {"\x85\x40", std::nullopt},                  // an unassigned pair
+        {"\xA0", std::nullopt},                      // an unassigned single byte
+        {"\x82", std::nullopt},                      // a lead byte alone
+        {std::string("\x81\x39", 2), std::nullopt},  // a lead byte with a bad trail byte
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.code.data()),
+                                                 c.code.size());
+            EXPECT_EQ(SjisCharacterToUnicode(bytes), c.expected)
+                << "round " << round << ", " << c.code.size() << " bytes from " << int(uint8_t(c.code[0]));
+        }
+    }
 }
 
 TEST(GlyphPenTest, AdvancesAndTabStops) {

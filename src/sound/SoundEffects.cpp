@@ -66,29 +66,29 @@ std::string SoundEffectFileName(int32_t number) {
     return "SND\\" + g_GameDef.m_soundPrefix + "W" + digits + ".wav";
 }
 
+namespace {
+// Stops the effect in play, if effects are on, and waits until the mixer has let it go.
+void StopSoundingSe(Mixer* mixer) {
+    if (!mixer || g_SeCurrent == 0 || EffectsOff()) return;
+    TraceSe("stop", {{"number", g_SeCurrent}});
+    g_SeStopping = true;
+    mixer->Stop(kSeChannel);
+    WaitSeStop();
+    g_SeStopping = false;
+}
+}  // namespace
+
 void PlaySe(int32_t number, int32_t loops, int32_t wait) {
     Mixer* mixer = OpenSoundDevice() ? SoundMixer() : nullptr;
     if (number == 0) {
-        if (mixer && g_SeCurrent != 0 && !EffectsOff()) {
-            TraceSe("stop", {{"number", g_SeCurrent}});
-            g_SeStopping = true;
-            mixer->Stop(kSeChannel);
-            WaitSeStop();
-            g_SeStopping = false;
-        }
+        StopSoundingSe(mixer);
         g_SeCurrent = g_SeLoops = 0;
         return;
     }
     if (g_ScriptBusy != 0 && SoundDeferred()) {
         // Fast-forwarding: the current effect stops and only an endless one starts (it would be heard
         // for long after the skip).
-        if (mixer && g_SeCurrent != 0 && !EffectsOff()) {
-            TraceSe("stop", {{"number", g_SeCurrent}});
-            g_SeStopping = true;
-            mixer->Stop(kSeChannel);
-            WaitSeStop();
-            g_SeStopping = false;
-        }
+        StopSoundingSe(mixer);
         if (loops != kEndlessLoops) {
             g_SeCurrent = g_SeLoops = 0;
             TraceSe("deferred", {{"number", number}, {"loops", loops}});

@@ -76,12 +76,6 @@ std::unique_ptr<BarRun> RunBar(const std::string& input) {
     return r;
 }
 
-// The pixel at a game-area point of a frame dump (the menu strip, when there is one, stands above).
-uint32_t PixelAt(const ArgbImage& frame, int x, int y) {
-    const int top = frame.height - 600;
-    return frame.pixels[static_cast<size_t>((y + top) * frame.width + x)] | 0xFF000000u;
-}
-
 // The centre of button n's rectangle.
 int CentreX(int n) {
     return 400 + 40 * (n - 1) + 20;
@@ -109,16 +103,19 @@ TEST(BarButtons, PointerAndButtonShowOnTheFacesAndTheReleaseRunsTheButton) {
     ASSERT_TRUE(plainFrame && hoverFrame && pressedFrame);
     // Untouched buttons show their normal faces; skip (1), save (7) and quick save (8) are greyed: the
     // normal face at half brightness.
-    EXPECT_EQ(PixelAt(*plainFrame, CentreX(4), kCentreY), BarNormalFace(3));
-    EXPECT_EQ(PixelAt(*plainFrame, CentreX(6), kCentreY), BarNormalFace(5));
-    EXPECT_EQ(PixelAt(*plainFrame, CentreX(1), kCentreY), blend::Modulate(BarNormalFace(0), 0xFF808080u));
-    EXPECT_EQ(PixelAt(*plainFrame, CentreX(7), kCentreY), blend::Modulate(BarNormalFace(6), 0xFF808080u));
+    EXPECT_EQ(GameAreaPixel(*plainFrame, CentreX(4), kCentreY), BarNormalFace(3));
+    EXPECT_EQ(GameAreaPixel(*plainFrame, CentreX(6), kCentreY), BarNormalFace(5));
+    EXPECT_EQ(GameAreaPixel(*plainFrame, CentreX(1), kCentreY),
+              blend::Modulate(BarNormalFace(0), 0xFF808080u));
+    EXPECT_EQ(GameAreaPixel(*plainFrame, CentreX(7), kCentreY),
+              blend::Modulate(BarNormalFace(6), 0xFF808080u));
     // Under the pointer: the second face with alpha 191 over the normal one.
-    EXPECT_EQ(PixelAt(*hoverFrame, CentreX(4), kCentreY),
+    EXPECT_EQ(GameAreaPixel(*hoverFrame, CentreX(4), kCentreY),
               blend::Over(blend::Modulate(BarSecondFace(3), 0xBFFFFFFFu), BarNormalFace(3)));
-    EXPECT_EQ(PixelAt(*hoverFrame, CentreX(5), kCentreY), BarNormalFace(4)) << "only the button under it";
+    EXPECT_EQ(GameAreaPixel(*hoverFrame, CentreX(5), kCentreY), BarNormalFace(4))
+        << "only the button under it";
     // Held down: the second face whole.
-    EXPECT_EQ(PixelAt(*pressedFrame, CentreX(4), kCentreY), BarSecondFace(3));
+    EXPECT_EQ(GameAreaPixel(*pressedFrame, CentreX(4), kCentreY), BarSecondFace(3));
     EXPECT_EQ(CheckFrame("bar-button-pressed", pressedFrame->pixels, pressedFrame->width,
                          pressedFrame->height, "a5d38a85e3f0f12b"),
               "");

@@ -13,6 +13,7 @@
 #include "gfx/Blend.h"
 #include "gfx/PngPicture.h"
 #include "screens/FaceFadeIn.h"
+#include "support/FrameCheck.h"
 #include "support/GameFolder.h"
 #include "support/HeadlessRun.h"
 #include "support/MenuPictures.h"
@@ -86,11 +87,6 @@ std::unique_ptr<FadeRun> RunTitle(long overlap, const std::string& input) {
     return r;
 }
 
-uint32_t PixelAt(const ArgbImage& frame, int x, int y) {
-    const int top = frame.height - 600;
-    return frame.pixels[static_cast<size_t>((y + top) * frame.width + x)] | 0xFF000000u;
-}
-
 TEST(MenuFadeIn, TheTableRisesToOpaqueWhite) {
     EXPECT_EQ(kFaceFadeColours.front(), 0x204040A0u);
     EXPECT_EQ(kFaceFadeColours.back(), 0xFFFFFFFFu);
@@ -127,14 +123,14 @@ TEST(MenuFadeIn, EachStepOfTheTitleMenuShowsItsColourForSixtyMilliseconds) {
         const auto frame = r->Frame("step" + std::to_string(k) + ".png");
         ASSERT_TRUE(frame) << k;
         const uint32_t colour = kFaceFadeColours[static_cast<size_t>(k)];
-        EXPECT_EQ(PixelAt(*frame, kFaceX, kFaceY),
+        EXPECT_EQ(GameAreaPixel(*frame, kFaceX, kFaceY),
                   blend::Over(blend::Modulate(kFirstFace, colour), kTitleBacking))
             << "step " << k;
-        EXPECT_EQ(PixelAt(*frame, 100, 100), kTitleBacking) << "the backing is not faded";
+        EXPECT_EQ(GameAreaPixel(*frame, 100, 100), kTitleBacking) << "the backing is not faded";
     }
     const auto done = r->Frame("done.png");
     ASSERT_TRUE(done);
-    EXPECT_EQ(PixelAt(*done, kFaceX, kFaceY), kFirstFace);
+    EXPECT_EQ(GameAreaPixel(*done, kFaceX, kFaceY), kFirstFace);
 }
 
 TEST(MenuFadeIn, TheExtrasCellsFadeInTheSameSteps) {
@@ -155,7 +151,7 @@ TEST(MenuFadeIn, TheExtrasCellsFadeInTheSameSteps) {
     for (const int k : {0, 3, 7}) {
         const auto frame = r->Frame("s" + std::to_string(k) + ".png");
         ASSERT_TRUE(frame) << k;
-        EXPECT_EQ(PixelAt(*frame, 103, 102),
+        EXPECT_EQ(GameAreaPixel(*frame, 103, 102),
                   blend::Over(blend::Modulate(kExtrasFace, kFaceFadeColours[static_cast<size_t>(k)]),
                               kExtrasBacking))
             << "step " << k;
@@ -177,7 +173,7 @@ TEST(MenuFadeIn, AClickDuringTheFadeShowsTheFacesWholeAtOnce) {
     EXPECT_EQ(faded["t"].get<long>(), opened + 90) << "the press ends the step's wait";
     const auto cut = r->Frame("cut.png");
     ASSERT_TRUE(cut);
-    EXPECT_EQ(PixelAt(*cut, kFaceX, kFaceY), kFirstFace);
+    EXPECT_EQ(GameAreaPixel(*cut, kFaceX, kFaceY), kFirstFace);
 }
 
 TEST(MenuFadeIn, WithoutTransitionTimeTheFacesAreWholeAtOnce) {
@@ -189,7 +185,7 @@ TEST(MenuFadeIn, WithoutTransitionTimeTheFacesAreWholeAtOnce) {
     EXPECT_EQ(faded["t"].get<long>(), r->OpenedAt("title"));
     const auto frame = r->Frame("title.png");
     ASSERT_TRUE(frame);
-    EXPECT_EQ(PixelAt(*frame, kFaceX, kFaceY), kFirstFace);
+    EXPECT_EQ(GameAreaPixel(*frame, kFaceX, kFaceY), kFirstFace);
 }
 
 }  // namespace

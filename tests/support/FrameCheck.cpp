@@ -38,4 +38,9 @@ std::string CheckFrame(const std::string& name, const std::vector<uint32_t>& pix
            (written ? "; written to " + path : "; no picture could be written");
 }
 
+uint32_t GameAreaPixel(const ArgbImage& frame, int x, int y) {
+    const int top = frame.height - 600;
+    return frame.pixels[static_cast<size_t>((y + top) * frame.width + x)] | 0xFF000000u;
+}
+
 }  // namespace tsumugi::test

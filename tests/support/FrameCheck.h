@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx/ArgbImage.h"
+
 namespace tsumugi::test {
 
 // The hash of a frame as a 16-digit hexadecimal string.
@@ -16,5 +18,9 @@ std::string FrameHash(const std::vector<uint32_t>& pixels, int width, int height
 // and returns a message naming the file and the actual hash; returns "" on a match.
 std::string CheckFrame(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height,
                        const std::string& expected);
+
+// The pixel at a game-area point of a frame dump (the menu strip, when there is one, stands above the
+// 600 rows of the game area), opaque.
+uint32_t GameAreaPixel(const ArgbImage& frame, int x, int y);
 
 }  // namespace tsumugi::test

@@ -48,7 +48,9 @@ TEST_P(ModeAdmits, LetsThroughWhatThePlayerCanPlay) {
         std::string reason;
         const Request& r = c.requests[i];
         EXPECT_EQ(players.Admit(r.channel, r.rate, r.channels, reason), c.admitted[i]) << "request " << i;
-        if (!c.admitted[i]) EXPECT_NE(reason.find("no sound buffer"), std::string::npos) << reason;
+        if (!c.admitted[i]) {
+            EXPECT_NE(reason.find("no sound buffer"), std::string::npos) << reason;
+        }
     }
     for (const std::string& name : asked)
         EXPECT_EQ(name.rfind("VOICES\\vA", 0), 0u) << name;

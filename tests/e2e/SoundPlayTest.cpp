@@ -942,7 +942,13 @@ TEST_P(SoundModePlayers, PlayWhatTheModesPlayersCanPlay) {
                       "wait 3000\n");
     ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
     const int expected = (c.musicHeard ? 220 : 0) + (c.effectHeard ? 441 : 0);
-    EXPECT_NEAR(r.dump.Crossings(0, 1e9), expected, 4);
+    // Rising zero crossings of a tone heard at full scale: a steep step through zero, so that the faint
+    // ripple a decoder may leave around the end of a stream is not counted.
+    int crossings = 0;
+    for (size_t i = 1; i < r.dump.left.size(); ++i)
+        crossings +=
+            r.dump.left[i - 1] < 0 && r.dump.left[i] >= 0 && r.dump.left[i] - r.dump.left[i - 1] > 300;
+    EXPECT_NEAR(crossings, expected, 4);
     int refused = 0;
     for (const auto& e : r.run.Events("warning"))
         refused += e.value("sound", "") == "player";

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "sound/PcmSource.h"
 #include "sound/SoundDevice.h"
+#include "sound/SoundPlayers.h"
 
 namespace tsumugi {
 
@@ -19,6 +20,21 @@ std::unique_ptr<PcmSource> OpenGameSound(const std::string& enginePath, std::str
 
 }  // namespace
 
+bool AdmitOnModePlayer(int channel, const PcmSource& source, const std::string& what) {
+    SoundPlayers* players = ModePlayers();
+    if (!players) return true;
+    std::string reason;
+    if (!players->Admit(channel, source.Rate(), source.Channels(), reason)) {
+        SoundWarning("player", what, reason);
+        return false;
+    }
+    // The single player ends the sound in play before it takes the new one.
+    if (Mixer* mixer = SoundMixer())
+        for (int other : players->SharedWith(channel))
+            if (mixer->IsPlaying(other)) mixer->Stop(other);
+    return true;
+}
+
 bool PlayOnChannel(int channel, const std::string& enginePath, int loops, int volume,
                    const std::string& loopPath) {
     if (!OpenSoundDevice()) return false;
@@ -28,6 +44,7 @@ bool PlayOnChannel(int channel, const std::string& enginePath, int loops, int vo
         SoundWarning("open", enginePath, error);
         return false;
     }
+    if (!AdmitOnModePlayer(channel, *source, enginePath)) return false;
     std::unique_ptr<PcmSource> loopPart;
     if (!loopPath.empty()) {
         loopPart = OpenGameSound(loopPath, error);

@@ -7,6 +7,13 @@
 
 namespace tsumugi {
 
+class PcmSource;
+
+// Asks the player that serves `channel` in the sound mode to take a sound of the source's format; a
+// player without a buffer refuses (told as a `warning` about `what`).  In single-waveOut mode the sound
+// in play on the shared player is stopped first.  True when the sound may start.
+bool AdmitOnModePlayer(int channel, const PcmSource& source, const std::string& what);
+
 // Plays `enginePath` on `channel` with `loops` and `volume` (hundredths of a decibel); `loopPath`, when
 // not empty, names the part that follows the first pass and loops.  A loop part that cannot be opened
 // is told and the sound plays without it.  False (nothing started) when there is no device or the

@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
+#include "sound/SoundPlayers.h"
 
 namespace tsumugi {
 
@@ -59,6 +60,7 @@ bool OpenSoundDevice() {
     }
     const SoundModeDecision decision = DecideSoundMode(Option(OptionKey::DSNOUSE), g_SoundDeviceState);
     g_SoundMode = decision.mode;
+    if (g_OutputOpen) ResetModePlayers(decision.mode);
     platform::trace::Emit(
         "soundmode",
         {{"mode", SoundModeName(decision.mode)}, {"reason", decision.reason}, {"device", g_OutputOpen}});
@@ -79,6 +81,7 @@ void SoundWarning(const std::string& what, const std::string& file, const std::s
 
 void ResetSoundDevice() {
     if (g_OutputOpen && platform::HasPlatform()) platform::Sys().CloseAudio();
+    ResetModePlayers(std::nullopt);
     g_Mixer.reset();
     g_OutputOpen = false;
     g_DeviceOpened = false;

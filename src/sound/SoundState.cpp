@@ -9,6 +9,7 @@
 #include "sound/RandomVoice.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundEffects.h"
+#include "sound/SoundPlayers.h"
 #include "sound/SoundTimer.h"
 #include "sound/VoiceEffects.h"
 #include "sound/VoiceEntry.h"
@@ -40,6 +41,13 @@ void WriteSoundState(nlohmann::ordered_json& out) {
     for (int i = 0; i < kSoundChannelCount; ++i)
         channels[kNames[i]] = mixer && mixer->IsPlaying(i);
     j["playing"] = channels;
+    // Per channel whose player needs a sound buffer: whether it has one ("buffer"), lost it for want of
+    // a probe file ("nobuffer") or has not been asked for a sound yet ("none").
+    nlohmann::ordered_json players = nlohmann::ordered_json::object();
+    if (const SoundPlayers* modePlayers = ModePlayers())
+        for (int i = 0; i < kSoundChannelCount; ++i)
+            if (modePlayers->UsesBuffer(i)) players[kNames[i]] = modePlayers->PlayerState(i);
+    j["players"] = players;
     j["se"] = {{"number", g_SeCurrent}, {"loops", g_SeLoops}};
     j["vse"] = {{"number", g_VseCurrent},
                 {"requested", g_VseRequested},

@@ -1,15 +1,18 @@
 #include "sound/VoiceEntry.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "core/Settings.h"
 #include "core/ShellState.h"
 #include "platform/ShiftJis.h"
 #include "platform/Trace.h"
+#include "sound/ChannelRequest.h"
 #include "sound/FastForwardSound.h"
 #include "sound/MusicChannel.h"
 #include "sound/OggPcmSource.h"
 #include "sound/SoundDevice.h"
+#include "sound/SoundPlayers.h"
 #include "sound/VoiceArchive.h"
 #include "sound/VoiceList.h"
 
@@ -78,8 +81,17 @@ bool PlayVoice(uint16_t archive, uint32_t clipOffset) {
     }
     const int32_t volume = VolumeScale(VolumeScale(Option(group, 1), Option(OptionKey::VOLUMEALL)),
                                        Option(OptionKey::VOLUMEVIC));
-    const VoiceList* list = Voices();
     const std::string where = std::to_string(archive) + ":" + std::to_string(clipOffset);
+    if (const SoundPlayers* players = ModePlayers(); players && !players->HasVoiceTable()) {
+        // The single player has no voice table: its voice open fails with error 1, and nothing plays.
+        char text[160];
+        std::snprintf(text, sizeof text, "音声用ファイル(m_fnm[fno(%d)]:%s)がオープンできませんでした。",
+                      static_cast<int>(archive), "");
+        SoundWarning("voice", where, text);
+        g_VoicePlaying = 0;
+        return false;
+    }
+    const VoiceList* list = Voices();
     const auto name = list ? list->Name(archive) : std::nullopt;
     if (!name) {
         SoundWarning("voice", where, list ? "the archive index is not in VOICE.LST" : "VOICE.LST is missing");
@@ -95,6 +107,7 @@ bool PlayVoice(uint16_t archive, uint32_t clipOffset) {
         SoundWarning("voice", std::string(*name) + " " + where, error);
         return false;
     }
+    if (!AdmitOnModePlayer(kVoiceChannel, *source, std::string(*name) + " " + where)) return false;
     CancelMusicFadeForVoice();
     Mixer* mixer = SoundMixer();
     if (g_VoicePlaying) StopVoice();

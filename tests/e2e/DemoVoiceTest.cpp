@@ -54,6 +54,30 @@ TEST(DemoVoice, TheNamePlateButtonReplaysTheVoiceOfItsPageOnly) {
     EXPECT_EQ(steps, (std::vector<std::string>{"start 0:0", "replay 0:0", "start 0:0", "start 1:0"}));
 }
 
+// With the sound device option on the waveOut players (three-waveOut mode) the demo's voices play on
+// their own player as in DirectSound mode, the button's replay too.
+TEST(DemoVoice, InThreeWaveOutModeTheVoicesPlayOnTheirOwnPlayer) {
+    DemoCopy game(TSUMUGI_DEMO_DIR);
+    game.Setting(OptionKey::DSNOUSE, 1);
+    RunOptions options;
+    options.inputScript = DemoScript("demo-voice.txt");
+    const RunResult run = RunHeadless(game.Path(), options);
+    ASSERT_EQ(run.exitCode, 0) << run.failure;
+    const auto modes = run.Events("soundmode");
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0]["mode"], "three-waveout");
+    std::vector<std::string> steps;
+    for (const auto& e : run.Events("voice")) {
+        const std::string what = e["what"];
+        if (what == "replay" || what == "start")
+            steps.push_back(what + " " + std::to_string(e["archive"].get<int>()) + ":" +
+                            std::to_string(e["clip"].get<int>()));
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"start 0:0", "replay 0:0", "start 0:0", "start 1:0"}));
+    for (const auto& e : run.Events("warning"))
+        EXPECT_NE(e.value("sound", ""), "player") << e.dump();
+}
+
 TEST(DemoVoice, AWonDuelEndsWithACheerPickedAtRandom) {
     DemoCopy game(TSUMUGI_DEMO_DIR);
     RunOptions options;

@@ -16,6 +16,7 @@
 
 #include "lib/BmpPicture.h"
 #include "lib/OggSample.h"
+#include "lib/ProbeWaveWriter.h"
 #include "lib/VoiceArchiveWriter.h"
 #include "sound/ProbeWave.h"
 #include "support/GameFolder.h"
@@ -894,6 +895,87 @@ TEST(SoundPlay, WhileSkippingSoundIsOnlyRecordedAndTheSkipsEndBringsItIn) {
     EXPECT_EQ(r.state["sound"]["vse"]["number"], 1);
     EXPECT_EQ(r.state["sound"]["deferred"], false);
 }
+
+}  // namespace
+}  // namespace tsumugi::test
+
+namespace tsumugi::test {
+namespace {
+
+// Which probe files the game folder holds: the real ones, none, or the stereo one damaged.
+enum class Probes { Both, None, DamagedStereo };
+
+struct ModeCase {
+    const char* name;
+    long dsnouse;
+    Probes probes;
+    bool musicHeard;
+    bool effectHeard;
+    const char* mode;
+    const char* musicPlayer;  // the state's players.music; nullptr when music needs no sound buffer
+};
+
+class SoundModePlayers : public ::testing::TestWithParam<ModeCase> {};
+
+// A stereo track of 0.5 s at 440 Hz played once, then a mono effect of 0.5 s at 882 Hz: a sound heard
+// leaves all its rising zero crossings in the dump, a sound not heard none, so the count over the run
+// tells which were heard.
+TEST_P(SoundModePlayers, PlayWhatTheModesPlayersCanPlay) {
+    const ModeCase& c = GetParam();
+    GameFolder game;
+    game.Setting(OptionKey::DSNOUSE, c.dsnouse, 0);
+    if (c.probes != Probes::Both) game.WithoutProbeFiles();
+    if (c.probes == Probes::DamagedStereo) {
+        Put(game, "VOICES/vA440201.wav", tool::MakeWaveFile(PcmFormat(44100, 16, 1), 4410));
+        Put(game, "VOICES/vA440202.wav", Bytes{'R', 'I', 'F', 'F', 0, 0});
+    }
+    Put(game, "MUS/TM020.ogg", Tone(0.5, 440.0));
+    Put(game, "SND/TW001.wav", WaveTone(0.5, 882.0));
+    SoundRun r = Play(game, R"(
+        bgm       20, 1, 0
+        timedwait 0, 10, v0
+        se        1, 1, 0
+        timedwait 0, 10, v0
+        set       v1, 9
+        stoppoint
+    )",
+                      "wait 3000\n");
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.failure;
+    const int expected = (c.musicHeard ? 220 : 0) + (c.effectHeard ? 441 : 0);
+    // Rising zero crossings of a tone heard at full scale: a steep step through zero, so that the faint
+    // ripple a decoder may leave around the end of a stream is not counted.
+    int crossings = 0;
+    for (size_t i = 1; i < r.dump.left.size(); ++i)
+        crossings +=
+            r.dump.left[i - 1] < 0 && r.dump.left[i] >= 0 && r.dump.left[i] - r.dump.left[i - 1] > 300;
+    EXPECT_NEAR(crossings, expected, 4);
+    int refused = 0;
+    for (const auto& e : r.run.Events("warning"))
+        refused += e.value("sound", "") == "player";
+    EXPECT_EQ(refused, int(!c.musicHeard) + int(!c.effectHeard)) << "each refused sound is told";
+    int started = 0;
+    for (const auto& e : r.run.Events("music"))
+        started += e.value("what", "") == "play";
+    EXPECT_EQ(started, int(c.musicHeard)) << "a track that was not started is not recorded";
+    EXPECT_EQ(r.state["vars"][1], 9) << "the game goes on";
+    EXPECT_EQ(r.state["sound"]["mode"], c.mode);
+    if (c.musicPlayer)
+        EXPECT_EQ(r.state["sound"]["players"]["music"], c.musicPlayer);
+    else
+        EXPECT_FALSE(r.state["sound"]["players"].contains("music"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SoundModePlayers,
+    ::testing::Values(
+        ModeCase{"DirectSound", 0, Probes::Both, true, true, "directsound", "buffer"},
+        ModeCase{"DirectSoundWithoutProbeFiles", 0, Probes::None, false, false, "directsound", "nobuffer"},
+        // The mono effect keeps its buffer; the stereo track's buffer cannot be made.
+        ModeCase{"DirectSoundWithADamagedStereoProbe", 0, Probes::DamagedStereo, false, true, "directsound",
+                 "nobuffer"},
+        // The waveOut players need no probe file.
+        ModeCase{"ThreeWaveOutWithoutProbeFiles", 1, Probes::None, true, true, "three-waveout", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tsumugi::test

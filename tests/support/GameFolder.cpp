@@ -1,12 +1,15 @@
 #include "support/GameFolder.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "lib/GameDefinitionText.h"
+#include "lib/ProbeWaveWriter.h"
+#include "platform/FileSystem.h"
 
 namespace tsumugi::test {
 namespace {
@@ -69,6 +72,11 @@ GameFolder& GameFolder::WithoutScenario() {
     return *this;
 }
 
+GameFolder& GameFolder::WithoutProbeFiles() {
+    m_writeProbeFiles = false;
+    return *this;
+}
+
 std::string GameFolder::SettingsText() const {
     std::string text = DefaultSettingsText();
     for (const auto& [key, values] : m_settings)
@@ -83,6 +91,20 @@ void GameFolder::Write() {
     WriteFile("ms.mhu", *file);
     if (m_writeSettings) WriteFile("DTEST", SettingsText());
     if (m_writeScenario) WriteFile("scenario.bin", m_scenario);
+    if (m_writeProbeFiles) {
+        // A game folder ships the probe files its sound buffers are made from, as tsumugi-tool mkprobe
+        // writes them: into the folder "VOICES" in whatever case it already exists ("VoiceS" of the
+        // random voices is the same folder).
+        const auto folder = platform::fs::ResolveForWriteIn(Path(), "VOICES");
+        if (!folder) throw std::runtime_error("no VOICES folder in the test game folder");
+        std::filesystem::create_directories(*folder);
+        for (const WaveFormat& format : tool::StandardProbeFormats()) {
+            const auto file = platform::fs::ResolveForWriteIn(Path(), *ProbeWaveName(format));
+            const auto bytes = tool::MakeWaveFile(format, format.samplesPerSec / 10);
+            if (!file || !platform::fs::WriteHostFileAtomic(*file, bytes))
+                throw std::runtime_error("cannot write a probe file into the test game folder");
+        }
+    }
 }
 
 bool GameFolder::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const {

@@ -28,8 +28,11 @@ class GameFolder {
     GameFolder& Scenario(std::vector<uint8_t> bytes);
     GameFolder& WithoutSettings();
     GameFolder& WithoutScenario();
+    // Leaves out the probe files "VOICES\vA440201.wav" and "VOICES\vA440202.wav" that Write() adds, as
+    // a game folder that lost them.
+    GameFolder& WithoutProbeFiles();
 
-    // Writes ms.mhu, the settings file "DTEST" and "scenario.bin".
+    // Writes ms.mhu, the settings file "DTEST", "scenario.bin" and the probe files of the sound buffers.
     void Write();
     bool WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const;
     bool WriteFile(const std::string& name, const std::string& text) const;
@@ -49,6 +52,7 @@ class GameFolder {
     std::vector<uint8_t> m_scenario;
     bool m_writeSettings = true;
     bool m_writeScenario = true;
+    bool m_writeProbeFiles = true;
 };
 
 // Replaces one key line of a settings text.

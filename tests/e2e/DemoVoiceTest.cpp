@@ -24,6 +24,18 @@ nlohmann::json ReadState(const DemoCopy& game, const std::string& name) {
     return in ? nlohmann::json::parse(in) : nlohmann::json();
 }
 
+// The run's voice starts and button replays in order, as "start archive:clip" / "replay archive:clip".
+std::vector<std::string> VoiceStarts(const RunResult& run) {
+    std::vector<std::string> steps;
+    for (const auto& e : run.Events("voice")) {
+        const std::string what = e["what"];
+        if (what == "replay" || what == "start")
+            steps.push_back(what + " " + std::to_string(e["archive"].get<int>()) + ":" +
+                            std::to_string(e["clip"].get<int>()));
+    }
+    return steps;
+}
+
 TEST(DemoVoice, TheNamePlateButtonReplaysTheVoiceOfItsPageOnly) {
     DemoCopy game(TSUMUGI_DEMO_DIR);
     RunOptions options;
@@ -44,14 +56,8 @@ TEST(DemoVoice, TheNamePlateButtonReplaysTheVoiceOfItsPageOnly) {
 
     // The voice of page 2 (archive 0, clip 0) started twice: by its item and by the button; the next
     // voice is 湊's on page 5 (archive 1), after the button was gone.
-    std::vector<std::string> steps;
-    for (const auto& e : run.Events("voice")) {
-        const std::string what = e["what"];
-        if (what == "replay" || what == "start")
-            steps.push_back(what + " " + std::to_string(e["archive"].get<int>()) + ":" +
-                            std::to_string(e["clip"].get<int>()));
-    }
-    EXPECT_EQ(steps, (std::vector<std::string>{"start 0:0", "replay 0:0", "start 0:0", "start 1:0"}));
+    EXPECT_EQ(VoiceStarts(run),
+              (std::vector<std::string>{"start 0:0", "replay 0:0", "start 0:0", "start 1:0"}));
 }
 
 // With the sound device option on the waveOut players (three-waveOut mode) the demo's voices play on
@@ -66,14 +72,8 @@ TEST(DemoVoice, InThreeWaveOutModeTheVoicesPlayOnTheirOwnPlayer) {
     const auto modes = run.Events("soundmode");
     ASSERT_EQ(modes.size(), 1u);
     EXPECT_EQ(modes[0]["mode"], "three-waveout");
-    std::vector<std::string> steps;
-    for (const auto& e : run.Events("voice")) {
-        const std::string what = e["what"];
-        if (what == "replay" || what == "start")
-            steps.push_back(what + " " + std::to_string(e["archive"].get<int>()) + ":" +
-                            std::to_string(e["clip"].get<int>()));
-    }
-    EXPECT_EQ(steps, (std::vector<std::string>{"start 0:0", "replay 0:0", "start 0:0", "start 1:0"}));
+    EXPECT_EQ(VoiceStarts(run),
+              (std::vector<std::string>{"start 0:0", "replay 0:0", "start 0:0", "start 1:0"}));
     for (const auto& e : run.Events("warning"))
         EXPECT_NE(e.value("sound", ""), "player") << e.dump();
 }

@@ -56,33 +56,40 @@ std::optional<PictureView> PictureView::Parse(std::span<const uint8_t> data) {
     return view;
 }
 
+void ToArgbRow(const PictureView& picture, int y, uint32_t* dst) {
+    const BmpImage& colour = picture.colour;
+    const uint8_t* src = colour.Row(y);
+    const uint8_t* mask = picture.mask ? picture.mask->Row(y) : nullptr;
+    const int width = colour.width;
+    if (colour.bitCount == 24) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t alpha = mask ? static_cast<uint8_t>(255 - mask[x]) : 255;
+            dst[x] = MakeArgb(alpha, src[x * 3 + 2], src[x * 3 + 1], src[x * 3]);
+        }
+        return;
+    }
+    const auto palette = colour.Palette();
+    for (int x = 0; x < width; ++x) {
+        const uint8_t alpha = mask ? static_cast<uint8_t>(255 - mask[x]) : 255;
+        uint8_t b = 0, g = 0, r = 0;
+        if (src[x] < colour.paletteCount) {
+            const uint8_t* entry = palette.data() + src[x] * 4u;
+            b = entry[0];
+            g = entry[1];
+            r = entry[2];
+        }
+        dst[x] = MakeArgb(alpha, r, g, b);
+    }
+}
+
 ArgbImage ToArgb(const PictureView& picture) {
     const BmpImage& colour = picture.colour;
     ArgbImage out;
     out.width = colour.width;
     out.height = colour.height;
     out.pixels.resize(static_cast<size_t>(colour.width) * static_cast<size_t>(colour.height));
-    const auto palette = colour.Palette();
-    for (int y = 0; y < colour.height; ++y) {
-        const uint8_t* src = colour.Row(y);
-        const uint8_t* mask = picture.mask ? picture.mask->Row(y) : nullptr;
-        uint32_t* dst = out.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(colour.width);
-        for (int x = 0; x < colour.width; ++x) {
-            const uint8_t alpha = mask ? static_cast<uint8_t>(255 - mask[x]) : 255;
-            uint8_t b = 0, g = 0, r = 0;
-            if (colour.bitCount == 24) {
-                b = src[x * 3];
-                g = src[x * 3 + 1];
-                r = src[x * 3 + 2];
-            } else if (src[x] < colour.paletteCount) {
-                const uint8_t* entry = palette.data() + src[x] * 4u;
-                b = entry[0];
-                g = entry[1];
-                r = entry[2];
-            }
-            dst[x] = MakeArgb(alpha, r, g, b);
-        }
-    }
+    for (int y = 0; y < colour.height; ++y)
+        ToArgbRow(picture, y, out.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(colour.width));
     return out;
 }
 

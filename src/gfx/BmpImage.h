@@ -68,6 +68,8 @@ struct PictureView {
 // 32-bit pixels, top row first.  8-bit colour images go through their palette (an index past the
 // palette gives black); alpha is 255 − the mask byte, or 255 without a mask.
 ArgbImage ToArgb(const PictureView& picture);
+// Row y (from the top) of the same, written to `dst` (width pixels).
+void ToArgbRow(const PictureView& picture, int y, uint32_t* dst);
 
 // Size of a file image with that many palette entries before the pixels.
 size_t BmpFileSize(int width, int height, int bitCount, uint32_t paletteCount = 0);

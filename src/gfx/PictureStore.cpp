@@ -112,7 +112,7 @@ void PictureStore::Reopen() {
     m_composites.Clear();
     m_cache.Clear();
     m_pngFile.clear();
-    m_pngBlock.clear();
+    m_pngImage.width = m_pngImage.height = 0;
     InvalidateDecodeBuffer();
     if (auto file = m_open("CG\\ST.CGF"); file && !m_st.Open(std::move(*file))) {
         Problem("CG\\ST.CGF", "the directory does not fit in the file; the archive is not used");
@@ -363,20 +363,16 @@ PictureLoad PictureStore::FromPng(std::string_view name, const ArchiveFile& file
         const auto bytes = std::span(m_packedBuffer).first(static_cast<size_t>(file.Size()));
         if (!file.ReadAt(0, bytes)) {
             error = "cannot be read";
-        } else if (!m_pngBlock.empty() && m_pngBlock.size() <= target.size() &&
-                   std::ranges::equal(bytes, m_pngFile)) {
-            // The same file again (an interface sheet cut into faces one by one): its picture as built.
-            std::memcpy(target.data(), m_pngBlock.data(), m_pngBlock.size());
-            return PictureLoad{static_cast<uint32_t>(m_pngBlock.size()), numbers, PictureOrigin::Png};
-        } else if (auto image = DecodePng(bytes, kMaxPngSide, &error)) {
-            if (auto size = WritePicture(*image, true, target)) {
-                if (*size <= kPngMemoBytes) {
-                    m_pngFile.assign(bytes.begin(), bytes.end());
-                    m_pngBlock.assign(target.begin(), target.begin() + static_cast<std::ptrdiff_t>(*size));
-                }
-                return PictureLoad{static_cast<uint32_t>(*size), numbers, PictureOrigin::Png};
+        } else {
+            // The same file again (an interface sheet cut into faces one by one) is not decoded again.
+            const bool same = m_pngImage.width > 0 && std::ranges::equal(bytes, m_pngFile);
+            if (!same) m_pngFile.clear();
+            if (same || DecodePngInto(bytes, kMaxPngSide, m_pngImage, &error)) {
+                if (!same) m_pngFile.assign(bytes.begin(), bytes.end());
+                if (auto size = WritePicture(m_pngImage, true, target))
+                    return PictureLoad{static_cast<uint32_t>(*size), numbers, PictureOrigin::Png};
+                error = "too large for the picture buffer";
             }
-            error = "too large for the picture buffer";
         }
     }
     Problem(std::string(name) + ".PNG", error);

@@ -32,6 +32,7 @@
 
 #include "core/ZeroedBuffer.h"
 #include "gfx/ArchiveFile.h"
+#include "gfx/ArgbImage.h"
 #include "gfx/CompositeTable.h"
 #include "gfx/IafArchive.h"
 #include "gfx/MaskedArchive.h"
@@ -49,8 +50,6 @@ void ResetPictureStoreGlobals();
 // The work buffers' size: 4 MiB (4,194,304 bytes) plus 128, so that the largest PNG picture
 // (1024 × 1024: 4 MiB of colour and mask pixels and two 54-byte headers) fits.
 constexpr size_t kPictureBufferBytes = 4194304 + 128;
-// Loose PNG pictures up to this size once built are kept for the next load of the same file.
-constexpr size_t kPngMemoBytes = 512 * 1024;
 // The empty picture's bytes: a 57-byte colour image and a 55-byte mask.
 constexpr size_t kEmptyPictureBytes = 112;
 
@@ -170,9 +169,10 @@ class PictureStore {
     ZeroedBuffer<uint8_t> m_partBuffer;
     ZeroedBuffer<uint8_t> m_packedBuffer;
     ZeroedBuffer<uint8_t> m_spareBuffer;  // parts of a composite loaded into the part buffer itself
-    // The last loose PNG built (up to kPngMemoBytes): its file bytes and the picture made of them.
+    // The last loose PNG decoded: its file bytes and its pixels, kept for the next load of the same file
+    // and as the memory the next one is decoded into.
     std::vector<uint8_t> m_pngFile;
-    std::vector<uint8_t> m_pngBlock;
+    ArgbImage m_pngImage;
 
     PictureNumbers m_pictureNumbers;
     std::string m_lastPictureName;

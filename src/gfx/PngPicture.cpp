@@ -75,34 +75,44 @@ bool Decode(png_structp png, png_infop info, DecodeState& s, int maxSide) {
 
 }  // namespace
 
-std::optional<ArgbImage> DecodePng(std::span<const uint8_t> bytes, int maxSide, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::optional<ArgbImage> {
+bool DecodePngInto(std::span<const uint8_t> bytes, int maxSide, ArgbImage& out, std::string* error) {
+    auto fail = [&](const std::string& why) {
         if (error) *error = why;
-        return std::nullopt;
+        out.width = out.height = 0;
+        out.pixels.clear();
+        return false;
     };
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail("not a PNG file");
     DecodeState state;
     state.reader.bytes = bytes;
+    // The caller's pixel memory is decoded into again: a picture of the same size costs no new pages.
+    state.pixels.swap(out.pixels);
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state.error, OnError, OnWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
+        out.pixels.swap(state.pixels);
         return fail("out of memory");
     }
     const bool ok = Decode(png, info, state, maxSide);
     png_destroy_read_struct(&png, &info, nullptr);
+    out.pixels.swap(state.pixels);
     if (!ok) return fail(state.error.text[0] ? state.error.text : "damaged PNG file");
 
-    ArgbImage image;
-    image.width = static_cast<int>(state.width);
-    image.height = static_cast<int>(state.height);
+    out.width = static_cast<int>(state.width);
+    out.height = static_cast<int>(state.height);
     if constexpr (std::endian::native != std::endian::little) {
-        for (uint32_t& word : state.pixels) {
+        for (uint32_t& word : out.pixels) {
             const auto* p = reinterpret_cast<const uint8_t*>(&word);
             word = MakeArgb(p[3], p[2], p[1], p[0]);
         }
     }
-    image.pixels = std::move(state.pixels);
+    return true;
+}
+
+std::optional<ArgbImage> DecodePng(std::span<const uint8_t> bytes, int maxSide, std::string* error) {
+    ArgbImage image;
+    if (!DecodePngInto(bytes, maxSide, image, error)) return std::nullopt;
     return image;
 }
 

@@ -19,5 +19,8 @@ constexpr size_t kMaxPngFileBytes = 4194304;
 // nullopt, with a short reason in `error` when given, for data that is not a readable PNG or whose
 // width or height exceeds maxSide.
 std::optional<ArgbImage> DecodePng(std::span<const uint8_t> bytes, int maxSide, std::string* error = nullptr);
+// The same into `out`, whose pixel memory is used again; false (and `out` empty) where DecodePng gives
+// nullopt.
+bool DecodePngInto(std::span<const uint8_t> bytes, int maxSide, ArgbImage& out, std::string* error = nullptr);
 
 }  // namespace tsumugi

@@ -28,15 +28,14 @@ std::optional<Texture> TextureFromPicture(std::span<const uint8_t> data, bool ma
     // no mask follows it.
     const BmpImage* mask = masked && picture->mask ? &*picture->mask : nullptr;
     if (!mask) picture->mask.reset();
-    const ArgbImage argb = ToArgb(*picture);
-    for (int y = 0; y < argb.height; ++y) {
+    // Straight into the texture's rows: no picture-sized copy in between.
+    const bool ruleApplies = mask && rule.follows;
+    for (int y = 0; y < colour.height; ++y) {
         uint32_t* row = texture->MutableRow(y);
-        const uint32_t* src = argb.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(argb.width);
-        for (int x = 0; x < argb.width; ++x) {
-            const uint32_t pixel = src[x];
-            const uint8_t alpha = mask ? rule.Apply(static_cast<uint8_t>(pixel >> 24)) : 255;
-            row[x] = (pixel & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha) << 24);
-        }
+        ToArgbRow(*picture, y, row);
+        if (!ruleApplies) continue;
+        for (int x = 0; x < colour.width; ++x)
+            row[x] = (row[x] & 0x00FFFFFFu) | (static_cast<uint32_t>(rule.Apply(static_cast<uint8_t>(row[x] >> 24))) << 24);
     }
     texture->Touched({0, 0, colour.width, colour.height});
     return texture;

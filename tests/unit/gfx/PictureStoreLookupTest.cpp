@@ -408,6 +408,18 @@ TEST(PictureStorePng, TheSameFileLoadsAlikeIntoEachTargetAndARewrittenFileIsRead
     folder.Write("CG/SHEET.PNG", tool::EncodePng(second));
     const PictureLoad c = q.store.LoadSingle("CG\\SHEET", q.store.PartBuffer());
     EXPECT_EQ(PixelsOf(q.store.PartBuffer(), c), second);
+
+    // A damaged file is refused at every load, and leaves nothing behind for the good one after it.
+    std::vector<uint8_t> damaged = tool::EncodePng(first);
+    damaged.resize(damaged.size() / 2);
+    folder.Write("CG/SHEET.PNG", damaged);
+    q.problems.clear();
+    EXPECT_TRUE(q.store.LoadPicture("CG\\SHEET").IsEmpty());
+    EXPECT_TRUE(q.store.LoadPicture("CG\\SHEET").IsEmpty());
+    EXPECT_EQ(q.problems.size(), 2u);
+    folder.Write("CG/SHEET.PNG", tool::EncodePng(second));
+    const PictureLoad d = q.store.LoadPicture("CG\\SHEET");
+    EXPECT_EQ(PixelsOf(q.store.DecodeBuffer(), d), second);
 }
 
 // ---- Flags and remembered names ----

@@ -35,7 +35,8 @@ std::optional<Texture> TextureFromPicture(std::span<const uint8_t> data, bool ma
         ToArgbRow(*picture, y, row);
         if (!ruleApplies) continue;
         for (int x = 0; x < colour.width; ++x)
-            row[x] = (row[x] & 0x00FFFFFFu) | (static_cast<uint32_t>(rule.Apply(static_cast<uint8_t>(row[x] >> 24))) << 24);
+            row[x] = (row[x] & 0x00FFFFFFu) |
+                     (static_cast<uint32_t>(rule.Apply(static_cast<uint8_t>(row[x] >> 24))) << 24);
     }
     texture->Touched({0, 0, colour.width, colour.height});
     return texture;

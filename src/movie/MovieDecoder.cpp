@@ -21,7 +21,8 @@ std::vector<fs::path> ModuleCandidates() {
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) out.push_back(self.parent_path() / kMovieModuleFile);
 #ifdef TSUMUGI_MOVIE_MODULE_PATH
-    if (out.empty() || out.front() != fs::path(TSUMUGI_MOVIE_MODULE_PATH)) out.emplace_back(TSUMUGI_MOVIE_MODULE_PATH);
+    if (out.empty() || out.front() != fs::path(TSUMUGI_MOVIE_MODULE_PATH))
+        out.emplace_back(TSUMUGI_MOVIE_MODULE_PATH);
 #endif
     return out;
 }
@@ -41,8 +42,8 @@ const LoadedModule& Module() {
             void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (handle == nullptr) {
                 const char* why = ::dlerror();
-                m.error = "the movie decoder module " + candidate.string() + " cannot be loaded: " +
-                          (why ? why : "unknown reason");
+                m.error = "the movie decoder module " + candidate.string() +
+                          " cannot be loaded: " + (why ? why : "unknown reason");
                 continue;
             }
             using EntryFn = const MovieModuleEntry* (*)();
@@ -58,7 +59,8 @@ const LoadedModule& Module() {
             m.error.clear();
             return m;
         }
-        if (m.error.empty()) m.error = std::string("the movie decoder module ") + kMovieModuleFile + " is missing";
+        if (m.error.empty())
+            m.error = std::string("the movie decoder module ") + kMovieModuleFile + " is missing";
         return m;
     }();
     return loaded;

@@ -69,23 +69,38 @@ inline __m128i GlyphAlphaLanes(const uint8_t* alpha) {
 }
 #endif
 
-// One row of a cell: `rgb` with the alpha of each byte of `alpha`, or with alpha 0 when it is null.
-// Every cached glyph writes 2 x h of these rows twice (image and texture), so four pixels go at a time.
-inline void GlyphRowFill(uint32_t* to, const uint8_t* alpha, int n, uint32_t rgb) {
+// One row of a cell: `rgb` with the alpha of each byte of `alpha`, or with alpha 0 when it is null; the
+// same pixels also go to `copy` when it is not null (the texture's row).  Every cached glyph writes
+// 2 x h of these rows, so sixteen pixels go at a time, each computed once for both places.
+inline void GlyphRowFill(uint32_t* to, uint32_t* copy, const uint8_t* alpha, int n, uint32_t rgb) {
     int c = 0;
 #if defined(__SSE2__)
     const __m128i colour = _mm_set1_epi32(static_cast<int>(rgb));
+    auto put = [&](int at, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), v);
+        if (copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + at), v);
+    };
     if (!alpha) {
         for (; c + 4 <= n; c += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c), colour);
+            put(c, colour);
     } else {
+        const __m128i zero = _mm_setzero_si128();
+        for (; c + 16 <= n; c += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + c));
+            const __m128i lo = _mm_unpacklo_epi8(zero, a), hi = _mm_unpackhi_epi8(zero, a);
+            put(c, _mm_or_si128(colour, _mm_unpacklo_epi16(zero, lo)));
+            put(c + 4, _mm_or_si128(colour, _mm_unpackhi_epi16(zero, lo)));
+            put(c + 8, _mm_or_si128(colour, _mm_unpacklo_epi16(zero, hi)));
+            put(c + 12, _mm_or_si128(colour, _mm_unpackhi_epi16(zero, hi)));
+        }
         for (; c + 4 <= n; c += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c),
-                             _mm_or_si128(colour, GlyphAlphaLanes(alpha + c)));
+            put(c, _mm_or_si128(colour, GlyphAlphaLanes(alpha + c)));
     }
 #endif
-    for (; c < n; ++c)
+    for (; c < n; ++c) {
         to[c] = rgb | (alpha ? static_cast<uint32_t>(alpha[c]) << 24 : 0u);
+        if (copy) copy[c] = to[c];
+    }
 }
 
 // Copies a row of a cell just written (a few dozen pixels: inline, without a library call per row).
@@ -170,10 +185,14 @@ struct Target {
         for (int r = r0; r < r1 && c1 > c0; ++r) {
             uint32_t* row = image->Row(y + r) + (x + c0);  // pixel of cell column c0
             const uint8_t* a = alpha ? alpha + static_cast<ptrdiff_t>(r) * stride + c0 : nullptr;
-            GlyphRowFill(row, a, c1 - c0, rgb);
-            if (r < tr1 && tc1 > c0) {
-                GlyphRowCopy(rows.pixels + static_cast<ptrdiff_t>(y + r) * rows.pitch + (x + c0), row,
-                             tc1 - c0);
+            uint32_t* textureRow = r < tr1 && tc1 > c0
+                                       ? rows.pixels + static_cast<ptrdiff_t>(y + r) * rows.pitch + (x + c0)
+                                       : nullptr;
+            if (textureRow && tc1 == c1) {
+                GlyphRowFill(row, textureRow, a, c1 - c0, rgb);
+            } else {
+                GlyphRowFill(row, nullptr, a, c1 - c0, rgb);
+                if (textureRow) GlyphRowCopy(textureRow, row, tc1 - c0);
             }
         }
         if (!texture) return;

@@ -30,8 +30,11 @@ std::span<const uint32_t> TextImage::Pixels() const {
 }
 
 void TextImage::Clear() {
-    if (m_words.empty()) return;
-    std::fill(m_words.begin() + kHeaderWords, m_words.end(), 0u);
+    const int top = std::max(m_dirtyTop, 0), bottom = std::min(m_dirtyBottom, m_height);
+    if (top < bottom)
+        std::fill(PixelRow(top), PixelRow(top) + static_cast<size_t>(bottom - top) * m_width, 0u);
+    m_dirtyTop = std::numeric_limits<int>::max();
+    m_dirtyBottom = 0;
 }
 
 void TextImage::ClearRect(int x, int y, int width, int height) {
@@ -40,7 +43,8 @@ void TextImage::ClearRect(int x, int y, int width, int height) {
     const int64_t x1 = std::min<int64_t>(int64_t{x} + std::max(width, 0), m_width);
     const int64_t y1 = std::min<int64_t>(int64_t{y} + std::max(height, 0), m_height);
     for (int64_t row = y0; row < y1; ++row) {
-        if (x1 > x0) std::fill(Row(static_cast<int>(row)) + x0, Row(static_cast<int>(row)) + x1, 0u);
+        if (x1 > x0)
+            std::fill(PixelRow(static_cast<int>(row)) + x0, PixelRow(static_cast<int>(row)) + x1, 0u);
     }
 }
 

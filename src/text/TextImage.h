@@ -4,8 +4,10 @@
 // can also build a texture straight from Bytes().  Pixels are handled as 0xAARRGGBB words.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -25,14 +27,20 @@ class TextImage {
     std::span<const uint8_t> Bytes() const;
     std::span<const uint32_t> Pixels() const;
 
-    uint32_t* Row(int y) { return m_words.data() + kHeaderWords + static_cast<size_t>(y) * m_width; }
+    // A row to write: the rows handed out so are the ones Clear() sets to 0 again.
+    uint32_t* Row(int y) {
+        m_dirtyTop = std::min(m_dirtyTop, y);
+        m_dirtyBottom = std::max(m_dirtyBottom, y + 1);
+        return PixelRow(y);
+    }
     const uint32_t* Row(int y) const {
         return m_words.data() + kHeaderWords + static_cast<size_t>(y) * m_width;
     }
     uint32_t At(int x, int y) const { return Row(y)[x]; }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
 
-    // Sets every pixel to 0.
+    // Sets every pixel to 0 (writing only the rows written since the last clear: a page clears its
+    // images twice, and text covers a few bands of them).
     void Clear();
     // Sets the pixels of a rectangle (clipped to the image) to 0.
     void ClearRect(int x, int y, int width, int height);
@@ -40,8 +48,13 @@ class TextImage {
   private:
     static constexpr size_t kHeaderWords = 128 / 4;
 
+    uint32_t* PixelRow(int y) { return m_words.data() + kHeaderWords + static_cast<size_t>(y) * m_width; }
+
     int m_width = 0;
     int m_height = 0;
+    // Rows [m_dirtyTop, m_dirtyBottom) may hold pixels other than 0; empty when top >= bottom.
+    int m_dirtyTop = std::numeric_limits<int>::max();
+    int m_dirtyBottom = 0;
     std::vector<uint32_t> m_words;  // header, then pixels
 };
 

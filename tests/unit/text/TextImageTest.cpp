@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace tsumugi {
 namespace {
@@ -53,6 +55,28 @@ TEST(TextImageTest, ClearsRectanglesClippedToTheImage) {
         ASSERT_EQ(p, 0u);
     EXPECT_TRUE(TextImage(0, 5).Empty());
     EXPECT_TRUE(TextImage(0, 5).Bytes().empty());
+}
+
+// Clear writes only the rows handed out for writing since the last clear: every pixel written through
+// them is 0 again, whichever rows they were, after a copy too, and the header stays.
+TEST(TextImageTest, ClearResetsEveryRowWrittenSinceTheLastClear) {
+    const std::vector<std::vector<int>> cases = {{}, {0}, {5}, {2, 3}, {5, 0}, {1, 4, 2}};
+    for (const auto& rows : cases) {
+        TextImage image(4, 6);
+        for (int y : rows)
+            std::fill_n(image.Row(y), 4, 0xFF102030u);
+        TextImage copy = image;
+        for (TextImage* which : {&image, &copy}) {
+            which->Clear();
+            for (uint32_t p : which->Pixels())
+                ASSERT_EQ(p, 0u) << rows.size() << " rows";
+            EXPECT_EQ(std::memcmp(which->Bytes().data(), "DDS ", 4), 0);
+        }
+        // Written again after a clear: cleared again.
+        std::fill_n(image.Row(3), 4, 0xFFFFFFFFu);
+        image.Clear();
+        EXPECT_EQ(image.At(3, 3), 0u);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Composing one 800x600 frame the way a scene is drawn — an opaque background, three characters with
 // soft-edged masks, the cut-in band and a half-transparent message-window layer — with our sprite
-// drawing, and the same composition done by pixman (premultiplied OVER) in the same run.
+// drawing (the scene at once as the renderer draws it, and sprite by sprite), and the same composition
+// done by pixman (premultiplied OVER) in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "gfx/SpriteDraw.h"
@@ -94,7 +96,19 @@ std::vector<Texture> OurTextures() {
     return textures;
 }
 
+// As the renderer draws a scene: all its sprites at once (DrawSprites), so that what the opaque middle
+// of the cut-in band covers is not drawn beneath it.
 void ComposeOurs(const std::vector<Texture>& textures, std::vector<uint32_t>& frame) {
+    const FrameSurface target{frame.data(), kWidth, kHeight, kWidth};
+    const auto& scene = Scene();
+    std::vector<tsumugi::Sprite> sprites;
+    for (size_t i = 0; i < textures.size(); ++i)
+        sprites.push_back({&textures[i], static_cast<float>(scene[i].x), static_cast<float>(scene[i].y)});
+    tsumugi::DrawSprites(target, sprites);
+}
+
+// The same sprites drawn one by one (DrawSprite), every pixel of every layer.
+void ComposeOneByOne(const std::vector<Texture>& textures, std::vector<uint32_t>& frame) {
     const FrameSurface target{frame.data(), kWidth, kHeight, kWidth};
     const auto& scene = Scene();
     for (size_t i = 0; i < textures.size(); ++i) {
@@ -114,6 +128,18 @@ void BM_ComposeFrame_Ours(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_ComposeFrame_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_ComposeFrame_OursOneByOne(benchmark::State& state) {
+    const auto textures = OurTextures();
+    std::vector<uint32_t> frame(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u);
+    for (auto _ : state) {
+        ComposeOneByOne(textures, frame);
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_ComposeFrame_OursOneByOne)->Unit(benchmark::kMicrosecond);
 
 #if defined(TSUMUGI_HAVE_PIXMAN)
 
@@ -164,48 +190,45 @@ void BM_ComposeFrame_Pixman(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeFrame_Pixman)->Unit(benchmark::kMicrosecond);
 
-// Both composed back to back inside one benchmark; the counter is pixman's time / ours (above 1: ours
-// is faster).  The two frames must agree within rounding (premultiplying rounds once more).
+// Ours (the scene at once, and sprite by sprite) and pixman's composed back to back inside one
+// benchmark; the counters are pixman's time / ours (above 1: ours is faster).  The frames must agree
+// within rounding (premultiplying rounds once more).
 void BM_ComposeFrame_Ratio(benchmark::State& state) {
     const auto textures = OurTextures();
     PixmanScene scene;
     std::vector<uint32_t> ours(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u);
+    std::vector<uint32_t> oneByOne(ours.size(), 0xFF000000u);
     std::vector<uint32_t> theirs(ours.size(), 0xFF000000u);
     pixman_image_t* dst =
         pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, theirs.data(), kWidth * 4);
-    double oursSeconds = 0, pixmanSeconds = 0;
+    const std::function<void()> runs[3] = {[&] { ComposeOurs(textures, ours); },
+                                           [&] { ComposeOneByOne(textures, oneByOne); },
+                                           [&] { scene.Compose(dst); }};
+    double seconds[3] = {0, 0, 0};
     uint64_t round = 0;
     for (auto _ : state) {
-        // Alternate which one goes first, so that neither always finds the caches filled by the other.
-        const bool oursFirst = (++round & 1) != 0;
-        const auto t0 = std::chrono::steady_clock::now();
-        if (oursFirst)
-            ComposeOurs(textures, ours);
-        else
-            scene.Compose(dst);
-        benchmark::ClobberMemory();
-        const auto t1 = std::chrono::steady_clock::now();
-        if (oursFirst)
-            scene.Compose(dst);
-        else
-            ComposeOurs(textures, ours);
-        benchmark::ClobberMemory();
-        const auto t2 = std::chrono::steady_clock::now();
-        const double first = std::chrono::duration<double>(t1 - t0).count();
-        const double second = std::chrono::duration<double>(t2 - t1).count();
-        oursSeconds += oursFirst ? first : second;
-        pixmanSeconds += oursFirst ? second : first;
+        // Rotate which one goes first, so that none always finds the caches filled by another.
+        ++round;
+        for (int k = 0; k < 3; ++k) {
+            const int which = static_cast<int>((round + static_cast<uint64_t>(k)) % 3);
+            const auto t0 = std::chrono::steady_clock::now();
+            runs[which]();
+            benchmark::ClobberMemory();
+            seconds[which] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
     }
     pixman_image_unref(dst);
     int worst = 0;
     for (size_t i = 0; i < ours.size(); ++i) {
+        if (ours[i] != oneByOne[i]) worst = 256;
         for (int shift = 0; shift < 24; shift += 8) {
             worst = std::max(worst, std::abs(static_cast<int>((ours[i] >> shift) & 0xFF) -
                                              static_cast<int>((theirs[i] >> shift) & 0xFF)));
         }
     }
-    if (worst > 3) state.SkipWithError("the two compositions disagree");
-    state.counters["pixman/ours"] = oursSeconds > 0 ? pixmanSeconds / oursSeconds : 0;
+    if (worst > 3) state.SkipWithError("the compositions disagree");
+    state.counters["pixman/ours"] = seconds[0] > 0 ? seconds[2] / seconds[0] : 0;
+    state.counters["pixman/one by one"] = seconds[1] > 0 ? seconds[2] / seconds[1] : 0;
     state.counters["max channel difference"] = worst;
 }
 BENCHMARK(BM_ComposeFrame_Ratio)->Unit(benchmark::kMicrosecond);

@@ -91,6 +91,12 @@ void LayerSlot::DrawIfVisible(const FrameSurface& target) {
     if (m_colour != 0) Draw(target, m_colour);
 }
 
+std::optional<Sprite> LayerSlot::VisibleSprite() const {
+    if (m_colour == 0 || !m_texture) return std::nullopt;
+    const auto position = DrawPosition();
+    return Sprite{&*m_texture, position[0], position[1], m_colour};
+}
+
 void LayerSlot::ReleaseTextures() {
     m_texture.reset();
 }

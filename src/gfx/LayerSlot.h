@@ -29,6 +29,7 @@
 #include <string_view>
 
 #include "gfx/FrameSurface.h"
+#include "gfx/SpriteDraw.h"
 #include "gfx/Texture.h"
 #include "gfx/TextureEdit.h"
 
@@ -81,6 +82,8 @@ class LayerSlot {
     // Stores the colour, then draws.
     void Draw(const FrameSurface& target, uint32_t colour);
     void DrawIfVisible(const FrameSurface& target);
+    // What DrawIfVisible would draw now; nothing when it would draw nothing.
+    std::optional<Sprite> VisibleSprite() const;
 
     // Releases the texture and keeps every other field (the renderer rebuilds it from the name).
     void ReleaseTextures();

@@ -45,6 +45,15 @@ void OrderedLayerSlot::DrawIfVisible(const FrameSurface& target) {
     if (m_colour != 0) Draw(target, m_colour);
 }
 
+std::optional<Sprite> OrderedLayerSlot::VisibleSprite() const {
+    auto sprite = LayerSlot::VisibleSprite();
+    if (sprite) {
+        sprite->scaleX = m_scaleX;
+        sprite->scaleY = m_scaleY;
+    }
+    return sprite;
+}
+
 void OrderedLayerSlot::DrawScaledX(const FrameSurface& target, int32_t a, int32_t b) {
     if (b == 0) return;
     const float s = static_cast<float>(a) / static_cast<float>(b);

@@ -46,6 +46,8 @@ class OrderedLayerSlot : public LayerSlot {
     // Draws with the stored colour at the slot's position and scale.
     void Draw(const FrameSurface& target, uint32_t colour);
     void DrawIfVisible(const FrameSurface& target);
+    // What DrawIfVisible would draw now (at the slot's scale); nothing when it would draw nothing.
+    std::optional<Sprite> VisibleSprite() const;
 
     // Sets the alpha of a rectangle of the texture to 0.
     void ClearAlpha(int x, int y, int width, int height);

@@ -87,7 +87,8 @@ class Renderer {
     // --- Frames.
     // Starts a frame; -1 (skip the frame) when there is nothing to present to.
     int BeginFrame();
-    // The shown background, then the shown characters in character order.
+    // The shown background, then the shown characters in character order (what a picture covers whole
+    // is not drawn beneath it).
     void DrawScene();
     // Borders (centred full screen), the stretch into the output, the menu strip; then presents (twice in
     // full screen).
@@ -174,6 +175,8 @@ class Renderer {
     void ReloadScene();
     void ReloadOverlays();
     void DrawOverlays(bool wholeScreenPanel, Overlay* focused, int item, int state);
+    // The scene, and the event slot over it when asked, drawn as one set of sprites.
+    void DrawSceneAndEvent(bool withEvent);
     void StretchIntoOutput();
     void Present();
     void ClearOutput();
@@ -187,6 +190,7 @@ class Renderer {
     std::array<OrderedLayerSlot, 6> m_characterSlots;
     std::array<OrderedLayerSlot, 3> m_overlapSlots;
     LayerSlot m_eventSlot;
+    std::vector<Sprite> m_sceneSprites;  // the scene of the frame being drawn
     std::array<LayerSlot, 2> m_borderSlots;
     MessageWindowOverlay* m_messageWindow = nullptr;
     ZeroedBuffer<uint8_t> m_wipeMask;

@@ -32,9 +32,19 @@ int Renderer::BeginFrame() {
 }
 
 void Renderer::DrawScene() {
-    m_layers[0]->DrawIfVisible(m_target);
-    for (int layer : CharacterOrder(false))
-        CharacterLayer(layer).DrawIfVisible(m_target);
+    DrawSceneAndEvent(false);
+}
+
+void Renderer::DrawSceneAndEvent(bool withEvent) {
+    m_sceneSprites.clear();
+    if (auto sprite = m_layers[0]->VisibleSprite()) m_sceneSprites.push_back(*sprite);
+    for (int layer : CharacterOrder(false)) {
+        if (auto sprite = CharacterLayer(layer).VisibleSprite()) m_sceneSprites.push_back(*sprite);
+    }
+    if (withEvent) {
+        if (auto sprite = m_eventSlot.VisibleSprite()) m_sceneSprites.push_back(*sprite);
+    }
+    DrawSprites(m_target, m_sceneSprites);
 }
 
 void Renderer::DrawQuad(const Quad& quad, const Texture* texture) const {
@@ -56,8 +66,7 @@ void Renderer::DrawOverlays(bool wholeScreenPanel, Overlay* focused, int item, i
         draw(g_PopupPanel);
         return;
     }
-    DrawScene();
-    m_eventSlot.DrawIfVisible(m_target);
+    DrawSceneAndEvent(true);
     // A message panel draws the message window over itself; otherwise the window is drawn here (it
     // writes a pending speaker name into its plate first, as its own Draw decides).
     if (!g_MessagePanel && m_messageWindow) draw(m_messageWindow);

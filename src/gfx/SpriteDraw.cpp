@@ -19,9 +19,17 @@ bool IsWholePixel(float v) {
     return std::floor(v) == v && v > -1e9f && v < 1e9f;
 }
 
+// Frame columns [begin, end) of one row that later sprites cover; empty when begin >= end.
+struct Cover {
+    int32_t begin = 0;
+    int32_t end = 0;
+};
+
 // One-to-one drawing at whole-pixel positions: runs of opaque texels are copied (when the colour does
-// not tint them), partly transparent runs are blended, transparent texels are never visited.
-void DrawUnscaled(const FrameSurface& target, const Texture& texture, int x, int y, uint32_t colour) {
+// not tint them), partly transparent runs are blended, transparent texels are never visited.  With
+// `covers` (one per frame row), the columns a row's cover names are left as they are.
+void DrawUnscaled(const FrameSurface& target, const Texture& texture, int x, int y, uint32_t colour,
+                  const Cover* covers = nullptr) {
     const TextureRect& content = texture.ContentBounds();
     if (content.Empty()) return;
     const int64_t rowBegin = std::max<int64_t>(content.y, -int64_t{y});
@@ -30,30 +38,56 @@ void DrawUnscaled(const FrameSurface& target, const Texture& texture, int x, int
     const int64_t colEnd = std::min<int64_t>(content.x + content.width, int64_t{target.width} - x);
     if (rowBegin >= rowEnd || colBegin >= colEnd) return;
     const bool white = colour == 0xFFFFFFFFu;
+    // The covered columns of texture row ty, in texture columns (empty without covers).
+    auto coverOf = [&](int64_t ty) -> std::pair<int64_t, int64_t> {
+        if (!covers) return {0, 0};
+        const Cover& c = covers[ty + y];
+        return {int64_t{c.begin} - x, int64_t{c.end} - x};
+    };
+    // Texture rows lie a texture width apart, which the processor's own prefetching does not follow
+    // across pages: ask for the part of a row a little ahead that will be drawn, line by line.
+    auto prefetch = [&](int64_t ty, int64_t begin, int64_t end) {
+        if (begin >= end) return;
+        const char* from = reinterpret_cast<const char*>(texture.Row(static_cast<int>(ty)) + begin);
+        const size_t bytes = static_cast<size_t>(end - begin) * sizeof(uint32_t);
+        for (size_t line = 0; line < bytes; line += 64)
+            __builtin_prefetch(from + line);
+    };
     for (int64_t ty = rowBegin; ty < rowEnd; ++ty) {
+        const auto [coverBegin, coverEnd] = coverOf(ty);
+        if (ty + kPrefetchRows < rowEnd) {
+            const auto [aheadBegin, aheadEnd] = coverOf(ty + kPrefetchRows);
+            if (aheadBegin >= aheadEnd) {
+                prefetch(ty + kPrefetchRows, colBegin, colEnd);
+            } else {
+                prefetch(ty + kPrefetchRows, colBegin, std::min(colEnd, aheadBegin));
+                prefetch(ty + kPrefetchRows, std::max(colBegin, aheadEnd), colEnd);
+            }
+        }
+        if (coverBegin < coverEnd && coverBegin <= colBegin && coverEnd >= colEnd) continue;  // all covered
         const uint32_t* src = texture.Row(static_cast<int>(ty));
         uint32_t* dst = target.Row(static_cast<int>(ty + y));
-        if (ty + kPrefetchRows < rowEnd) {
-            // Texture rows lie a texture width apart, which the processor's own prefetching does not
-            // follow across pages: ask for the row a little ahead, line by line.
-            const char* ahead =
-                reinterpret_cast<const char*>(texture.Row(static_cast<int>(ty + kPrefetchRows)) + colBegin);
-            const size_t bytes = static_cast<size_t>(colEnd - colBegin) * sizeof(uint32_t);
-            for (size_t line = 0; line < bytes; line += 64)
-                __builtin_prefetch(ahead + line);
-        }
-        for (const Texture::Run& run : texture.RowRuns(static_cast<int>(ty))) {
-            const int64_t start = std::max<int64_t>(run.start, colBegin);
-            const int64_t end = std::min<int64_t>(int64_t{run.start} + run.length, colEnd);
-            if (start >= end) continue;
+        auto put = [&](int64_t start, int64_t end, bool opaque) {
+            if (start >= end) return;
             const size_t count = static_cast<size_t>(end - start);
             uint32_t* out = dst + (start + x);
-            if (white && run.opaque) {
+            if (white && opaque) {
                 std::memcpy(out, src + start, count * sizeof(uint32_t));
             } else if (white) {
                 blend::OverRow(out, src + start, count);
             } else {
                 blend::OverRowModulated(out, src + start, count, colour);
+            }
+        };
+        for (const Texture::Run& run : texture.RowRuns(static_cast<int>(ty))) {
+            const int64_t start = std::max<int64_t>(run.start, colBegin);
+            const int64_t end = std::min<int64_t>(int64_t{run.start} + run.length, colEnd);
+            if (start >= end) continue;
+            if (coverBegin >= coverEnd || end <= coverBegin || start >= coverEnd) {
+                put(start, end, run.opaque);
+            } else {
+                put(start, coverBegin, run.opaque);
+                put(coverEnd, end, run.opaque);
             }
         }
     }
@@ -104,7 +138,64 @@ void DrawScaled(const FrameSurface& target, const Texture& texture, double x, do
     }
 }
 
+bool IsOneToOne(const Sprite& s) {
+    return s.scaleX == 1.0f && s.scaleY == 1.0f && IsWholePixel(s.x) && IsWholePixel(s.y);
+}
+
+// Adds the opaque runs a one-to-one untinted sprite lays on each frame row to `covers`.  One interval per
+// row is kept: a run touching it joins it, a run apart from it replaces it when longer.
+void AddCovers(const FrameSurface& target, const Sprite& s, std::vector<Cover>& covers) {
+    const Texture& texture = *s.texture;
+    const TextureRect& content = texture.ContentBounds();
+    const int64_t x = static_cast<int64_t>(s.x), y = static_cast<int64_t>(s.y);
+    const int64_t rowBegin = std::max<int64_t>(content.y, -y);
+    const int64_t rowEnd = std::min<int64_t>(int64_t{content.y} + content.height, int64_t{target.height} - y);
+    for (int64_t ty = rowBegin; ty < rowEnd; ++ty) {
+        Cover& cover = covers[static_cast<size_t>(ty + y)];
+        for (const Texture::Run& run : texture.RowRuns(static_cast<int>(ty))) {
+            if (!run.opaque) continue;
+            const int64_t begin64 = std::max<int64_t>(run.start + x, 0);
+            const int64_t end64 = std::min<int64_t>(int64_t{run.start} + run.length + x, target.width);
+            if (begin64 >= end64) continue;
+            const auto begin = static_cast<int32_t>(begin64), end = static_cast<int32_t>(end64);
+            if (cover.begin < cover.end && begin <= cover.end && end >= cover.begin) {
+                cover.begin = std::min(cover.begin, begin);
+                cover.end = std::max(cover.end, end);
+            } else if (end - begin > cover.end - cover.begin) {
+                cover = Cover{begin, end};
+            }
+        }
+    }
+}
+
 }  // namespace
+
+void DrawSprites(const FrameSurface& target, std::span<const Sprite> sprites) {
+    if (!target.Valid()) return;
+    // From the top sprite down: what the sprites above each one cover, then what it covers itself.
+    std::vector<Cover> covers(static_cast<size_t>(target.height));
+    std::vector<std::vector<Cover>> below(sprites.size());
+    bool anyCover = false;
+    for (size_t i = sprites.size(); i-- > 0;) {
+        const Sprite& s = sprites[i];
+        if (!s.texture || (s.colour >> 24) == 0) continue;
+        if (anyCover && IsOneToOne(s)) below[i] = covers;
+        if (s.colour == 0xFFFFFFFFu && IsOneToOne(s)) {
+            AddCovers(target, s, covers);
+            anyCover = true;
+        }
+    }
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const Sprite& s = sprites[i];
+        if (!s.texture) continue;
+        if (!below[i].empty() && (s.colour >> 24) != 0) {
+            DrawUnscaled(target, *s.texture, static_cast<int>(s.x), static_cast<int>(s.y), s.colour,
+                         below[i].data());
+        } else {
+            DrawSprite(target, *s.texture, s.x, s.y, s.colour, s.scaleX, s.scaleY);
+        }
+    }
+}
 
 void DrawSprite(const FrameSurface& target, const Texture& texture, float x, float y, uint32_t colour,
                 float scaleX, float scaleY) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "gfx/FrameSurface.h"
 #include "gfx/Texture.h"
@@ -18,5 +19,20 @@ namespace tsumugi {
 
 void DrawSprite(const FrameSurface& target, const Texture& texture, float x, float y, uint32_t colour,
                 float scaleX = 1.0f, float scaleY = 1.0f);
+
+// One DrawSprite call's arguments.
+struct Sprite {
+    const Texture* texture = nullptr;
+    float x = 0.0f;
+    float y = 0.0f;
+    uint32_t colour = 0xFFFFFFFFu;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+};
+
+// The sprites in order, with the very result of DrawSprite for each in turn, but without drawing the
+// pixels that a later sprite covers with opaque texels drawn untinted at scale 1 (it replaces them
+// whole): a scene's background under a full-screen picture or a band across the screen is not drawn.
+void DrawSprites(const FrameSurface& target, std::span<const Sprite> sprites);
 
 }  // namespace tsumugi

@@ -201,5 +201,60 @@ TEST(Sprite, DrawingEqualsThePerPixelComposition) {
     }
 }
 
+// A texture whose texel (x, y) is texel(x, y).
+template <class Texel>
+Texture Filled(int width, int height, Texel texel) {
+    auto texture = Texture::Create(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            texture->MutableRow(y)[x] = texel(x, y);
+    }
+    texture->Touched({0, 0, width, height});
+    return std::move(*texture);
+}
+
+// Drawing a scene at once leaves out what later opaque sprites cover; the frame must come out as
+// drawing the sprites one by one makes it, whatever covers what (tinted, scaled, half-pixel or hidden
+// sprites cover nothing; rows with holes; sprites reaching past the frame).
+TEST(Sprite, DrawingAllAtOnceEqualsDrawingThemOneByOne) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<uint32_t> any;
+    const Texture background = Filled(64, 48, [&](int, int) { return any(rng) | 0xFF000000u; });
+    // Opaque rows whose top and bottom rows are half transparent.
+    const Texture band = Filled(64, 12, [&](int, int y) {
+        return (any(rng) & 0xFFFFFF) | ((y == 0 || y == 11) ? 0x80000000u : 0xFF000000u);
+    });
+    // Two opaque stretches per row, a transparent gap and a soft one between them.
+    const Texture holes = Filled(40, 20, [&](int x, int) {
+        const uint32_t rgb = any(rng) & 0xFFFFFF;
+        if (x >= 10 && x < 15) return rgb;
+        if (x >= 25 && x < 28) return rgb | 0x40000000u;
+        return rgb | 0xFF000000u;
+    });
+    const Texture soft = Filled(30, 30, [&](int, int) { return any(rng); });
+    const Texture wide = Filled(100, 10, [&](int, int) { return any(rng) | 0xFF000000u; });
+
+    const std::vector<std::vector<Sprite>> scenes = {
+        {{&background, 0, 0}, {&soft, 5, 5}, {&band, 0, 20}},
+        {{&background, 0, 0}, {&holes, 3, 4}, {&soft, 10, 2}, {&holes, 20, 6}},
+        {{&background, 0, 0}, {&soft, 5, 5}, {&band, 0, 20, 0xFF80FF80u}},
+        {{&background, 0, 0}, {&band, 0, 20, 0xFFFFFFFFu, 1.5f, 1.5f}, {&soft, 1, 1}},
+        {{&background, 0, 0}, {&soft, -7, 30}, {&wide, -20, 30}, {&band, 0, -6}},
+        {{&background, 0, 0}, {&holes, 3, 4}, {&band, 0, 0, 0x00FFFFFFu}},
+        {{&background, 0.5f, 0}, {&soft, 0, 0}, {&band, 0, 8}},
+        {{&band, 0, 8}, {&background, 0, 0, 0x80FFFFFFu}, {&soft, 40, 40}},
+    };
+    for (size_t n = 0; n < scenes.size(); ++n) {
+        TestFrame oneByOne(64, 48);
+        for (auto& p : oneByOne.pixels)
+            p = any(rng) | 0xFF000000u;
+        TestFrame atOnce = oneByOne;
+        for (const Sprite& s : scenes[n])
+            DrawSprite(oneByOne.Surface(), *s.texture, s.x, s.y, s.colour, s.scaleX, s.scaleY);
+        DrawSprites(atOnce.Surface(), scenes[n]);
+        EXPECT_EQ(atOnce.pixels, oneByOne.pixels) << "scene " << n;
+    }
+}
+
 }  // namespace
 }  // namespace tsumugi::test

@@ -144,14 +144,14 @@ bool IsOneToOne(const Sprite& s) {
 
 // Adds the opaque runs a one-to-one untinted sprite lays on each frame row to `covers`.  One interval per
 // row is kept: a run touching it joins it, a run apart from it replaces it when longer.
-void AddCovers(const FrameSurface& target, const Sprite& s, std::vector<Cover>& covers) {
+void AddCovers(const FrameSurface& target, const Sprite& s, Cover* covers) {
     const Texture& texture = *s.texture;
     const TextureRect& content = texture.ContentBounds();
     const int64_t x = static_cast<int64_t>(s.x), y = static_cast<int64_t>(s.y);
     const int64_t rowBegin = std::max<int64_t>(content.y, -y);
     const int64_t rowEnd = std::min<int64_t>(int64_t{content.y} + content.height, int64_t{target.height} - y);
     for (int64_t ty = rowBegin; ty < rowEnd; ++ty) {
-        Cover& cover = covers[static_cast<size_t>(ty + y)];
+        Cover& cover = covers[ty + y];
         for (const Texture::Run& run : texture.RowRuns(static_cast<int>(ty))) {
             if (!run.opaque) continue;
             const int64_t begin64 = std::max<int64_t>(run.start + x, 0);
@@ -172,25 +172,34 @@ void AddCovers(const FrameSurface& target, const Sprite& s, std::vector<Cover>& 
 
 void DrawSprites(const FrameSurface& target, std::span<const Sprite> sprites) {
     if (!target.Valid()) return;
+    // Kept from frame to frame: block n is the running cover, block i what lies above sprite i.
+    thread_local std::vector<Cover> blocks;
+    thread_local std::vector<uint8_t> covered;
+    const size_t rows = static_cast<size_t>(target.height), n = sprites.size();
+    blocks.resize((n + 1) * rows);
+    covered.assign(n, 0);
+    Cover* running = blocks.data() + n * rows;
+    std::fill_n(running, rows, Cover{});
     // From the top sprite down: what the sprites above each one cover, then what it covers itself.
-    std::vector<Cover> covers(static_cast<size_t>(target.height));
-    std::vector<std::vector<Cover>> below(sprites.size());
     bool anyCover = false;
-    for (size_t i = sprites.size(); i-- > 0;) {
+    for (size_t i = n; i-- > 0;) {
         const Sprite& s = sprites[i];
-        if (!s.texture || (s.colour >> 24) == 0) continue;
-        if (anyCover && IsOneToOne(s)) below[i] = covers;
-        if (s.colour == 0xFFFFFFFFu && IsOneToOne(s)) {
-            AddCovers(target, s, covers);
+        if (!s.texture || (s.colour >> 24) == 0 || !IsOneToOne(s)) continue;
+        if (anyCover) {
+            std::copy_n(running, rows, blocks.data() + i * rows);
+            covered[i] = 1;
+        }
+        if (s.colour == 0xFFFFFFFFu) {
+            AddCovers(target, s, running);
             anyCover = true;
         }
     }
-    for (size_t i = 0; i < sprites.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const Sprite& s = sprites[i];
         if (!s.texture) continue;
-        if (!below[i].empty() && (s.colour >> 24) != 0) {
+        if (covered[i]) {
             DrawUnscaled(target, *s.texture, static_cast<int>(s.x), static_cast<int>(s.y), s.colour,
-                         below[i].data());
+                         blocks.data() + i * rows);
         } else {
             DrawSprite(target, *s.texture, s.x, s.y, s.colour, s.scaleX, s.scaleY);
         }

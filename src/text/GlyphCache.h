@@ -15,6 +15,8 @@
 #include <span>
 #include <string>
 
+#include "core/ZeroedBuffer.h"
+
 namespace tsumugi {
 
 inline constexpr int GLYPH_CACHE_SIZE = 512;
@@ -77,7 +79,8 @@ class GlyphCacheSet {
     std::array<GlyphCacheEntry, GLYPH_CACHE_SIZE> m_entries{};
     // Entry i owns bitmap m_bitmapOf[i]: swapping entries swaps these indices, not 1 KiB bitmaps.
     std::array<uint16_t, GLYPH_CACHE_SIZE> m_bitmapOf{};
-    std::array<GlyphBitmap, GLYPH_CACHE_SIZE> m_bitmaps{};
+    // Fresh zero pages from the system (ZeroedBuffer): a set's 512 KiB costs nothing until glyphs fill it.
+    ZeroedBuffer<GlyphBitmap> m_bitmaps{GLYPH_CACHE_SIZE};
     // Bitmaps that may hold ink (handed out for writing since the last Clear): Clear zeroes only these,
     // so emptying a set that holds a few glyphs does not sweep its whole 512 KiB.
     std::array<uint64_t, GLYPH_CACHE_SIZE / 64> m_written{};

@@ -117,27 +117,26 @@ void ComposeOneByOne(const std::vector<Texture>& textures, std::vector<uint32_t>
     }
 }
 
-void BM_ComposeFrame_Ours(benchmark::State& state) {
+// Composes frame after frame with `compose`.
+void ComposeFrames(benchmark::State& state,
+                   void (*compose)(const std::vector<Texture>&, std::vector<uint32_t>&)) {
     const auto textures = OurTextures();
     std::vector<uint32_t> frame(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u);
     for (auto _ : state) {
-        ComposeOurs(textures, frame);
+        compose(textures, frame);
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
+
+void BM_ComposeFrame_Ours(benchmark::State& state) {
+    ComposeFrames(state, ComposeOurs);
+}
 BENCHMARK(BM_ComposeFrame_Ours)->Unit(benchmark::kMicrosecond);
 
 void BM_ComposeFrame_OursOneByOne(benchmark::State& state) {
-    const auto textures = OurTextures();
-    std::vector<uint32_t> frame(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u);
-    for (auto _ : state) {
-        ComposeOneByOne(textures, frame);
-        benchmark::DoNotOptimize(frame.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    ComposeFrames(state, ComposeOneByOne);
 }
 BENCHMARK(BM_ComposeFrame_OursOneByOne)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 #include "gfx/BmpImage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "gfx/LittleEndian.h"
@@ -62,7 +63,24 @@ void ToArgbRow(const PictureView& picture, int y, uint32_t* dst) {
     const uint8_t* mask = picture.mask ? picture.mask->Row(y) : nullptr;
     const int width = colour.width;
     if (colour.bitCount == 24) {
-        for (int x = 0; x < width; ++x) {
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four bytes read at once hold blue, green, red and the next pixel's blue: every pixel but
+            // the row's last is read so, the last byte by byte as it may end the image.
+            auto rgb = [&](int at) {
+                uint32_t v;
+                std::memcpy(&v, src + static_cast<ptrdiff_t>(at) * 3, 4);
+                return v & 0x00FFFFFFu;
+            };
+            if (mask) {
+                for (; x + 1 < width; ++x)
+                    dst[x] = rgb(x) | (static_cast<uint32_t>(255 - mask[x]) << 24);
+            } else {
+                for (; x + 1 < width; ++x)
+                    dst[x] = rgb(x) | 0xFF000000u;
+            }
+        }
+        for (; x < width; ++x) {
             const uint8_t alpha = mask ? static_cast<uint8_t>(255 - mask[x]) : 255;
             dst[x] = MakeArgb(alpha, src[x * 3 + 2], src[x * 3 + 1], src[x * 3]);
         }

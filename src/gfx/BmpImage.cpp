@@ -149,7 +149,14 @@ std::optional<size_t> WritePicture(const ArgbImage& image, bool withMask, std::s
         const size_t stored = static_cast<size_t>(image.height - 1 - y);
         const uint32_t* src = image.pixels.data() + static_cast<size_t>(y) * w;
         uint8_t* c = colour + kBmpHeaderBytes + stored * w * 3;
-        for (size_t x = 0; x < w; ++x) {
+        size_t x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four bytes written at once, the fourth overwritten by the next pixel: every pixel but the
+            // row's last is written so, the last byte by byte as it may end the image.
+            for (; x + 1 < w; ++x)
+                std::memcpy(c + x * 3, &src[x], 4);
+        }
+        for (; x < w; ++x) {
             c[x * 3] = static_cast<uint8_t>(src[x]);
             c[x * 3 + 1] = static_cast<uint8_t>(src[x] >> 8);
             c[x * 3 + 2] = static_cast<uint8_t>(src[x] >> 16);

@@ -88,7 +88,7 @@ void LayerSlot::Draw(const FrameSurface& target, uint32_t colour) {
 }
 
 void LayerSlot::DrawIfVisible(const FrameSurface& target) {
-    if (m_colour != 0) Draw(target, m_colour);
+    if (const auto s = VisibleSprite()) DrawSprite(target, *s->texture, s->x, s->y, s->colour);
 }
 
 std::optional<Sprite> LayerSlot::VisibleSprite() const {

@@ -42,7 +42,8 @@ void OrderedLayerSlot::Draw(const FrameSurface& target, uint32_t colour) {
 }
 
 void OrderedLayerSlot::DrawIfVisible(const FrameSurface& target) {
-    if (m_colour != 0) Draw(target, m_colour);
+    if (const auto s = VisibleSprite())
+        DrawSprite(target, *s->texture, s->x, s->y, s->colour, s->scaleX, s->scaleY);
 }
 
 std::optional<Sprite> OrderedLayerSlot::VisibleSprite() const {

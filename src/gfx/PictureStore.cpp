@@ -365,8 +365,8 @@ PictureLoad PictureStore::FromPng(std::string_view name, const ArchiveFile& file
             error = "cannot be read";
         } else {
             // The same file again (an interface sheet cut into faces one by one) is not decoded again.
+            // A failed decode leaves the image empty, so no stale file bytes can match.
             const bool same = m_pngImage.width > 0 && std::ranges::equal(bytes, m_pngFile);
-            if (!same) m_pngFile.clear();
             if (same || DecodePngInto(bytes, kMaxPngSide, m_pngImage, &error)) {
                 if (!same) m_pngFile.assign(bytes.begin(), bytes.end());
                 if (auto size = WritePicture(m_pngImage, true, target))

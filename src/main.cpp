@@ -13,10 +13,10 @@
 #include "app/Shell.h"
 #include "cmdline/CommandLine.h"
 #include "platform/Platform.h"
+#include "platform/SdlModule.h"
 #include "platform/Trace.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/headless/InputScript.h"
-#include "platform/sdl/SdlPlatform.h"
 
 namespace {
 
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
         platform::SdlPlatformOptions options;
         const char* integerEnv = std::getenv("TSUMUGI_INTEGER_SCALING");
         options.integerScaling = cl.integerScaling || (integerEnv && std::strcmp(integerEnv, "1") == 0);
-        backend = platform::CreateSdlPlatform(options, &error);
+        backend = platform::CreateSdlPlatformFromModule(options, &error);
         if (!backend) return Fail(error + " (to run without a display, use --headless)", 1);
     }
 

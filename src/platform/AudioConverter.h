@@ -1,6 +1,7 @@
 // Converts 16-bit PCM of any rate and channel count to the output's 44100 Hz stereo, through SDL's
 // audio stream (the same converter the SDL back-end uses for the device), so no resampler is written
-// here.  It needs no initialised SDL subsystem and gives the same samples on every run.
+// here.  It needs no initialised SDL subsystem and gives the same samples on every run.  SDL's library is
+// loaded when the first converter opens, not with the program.
 #pragma once
 
 #include <cstddef>

@@ -12,6 +12,8 @@
 
 #include "SdlPlayer.h"
 #include "app/Shell.h"
+#include "platform/SdlModule.h"
+#include "platform/TextInputPort.h"
 #include "platform/Trace.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "support/GameFolder.h"
@@ -19,14 +21,10 @@
 namespace tsumugi::test {
 namespace {
 
-TEST(SdlStartup, StartsAndEndsOnACloseRequest) {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+// Runs the engine on `sdl` until a close request from the window system ends it, then checks the trace.
+void StartAndEndOnACloseRequest(std::unique_ptr<platform::Platform> sdl) {
     GameFolder game;
     game.Write();
-    std::string error;
-    auto sdl = platform::CreateSdlPlatform(&error);
-    ASSERT_TRUE(sdl) << error;
-
     platform::trace::ClearLines();
     platform::trace::Capture(true);
     // The window system's close button, pressed until the engine is ready to ask (a close is refused
@@ -50,6 +48,29 @@ TEST(SdlStartup, StartsAndEndsOnACloseRequest) {
     EXPECT_TRUE(resumed) << "the scenario ran before the window closed";
     EXPECT_TRUE(asked);
     EXPECT_TRUE(exited);
+}
+
+TEST(SdlStartup, StartsAndEndsOnACloseRequest) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    auto sdl = platform::CreateSdlPlatform(&error);
+    ASSERT_TRUE(sdl) << error;
+    StartAndEndOnACloseRequest(std::move(sdl));
+}
+
+// The program reaches the back-end through its module: the same back-end, text input included (the
+// engine finds it across the module's boundary).
+TEST(SdlStartup, TheProgramsModuleGivesTheSameBackEnd) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    auto sdl = platform::CreateSdlPlatformFromModule(platform::SdlPlatformOptions{}, &error);
+    ASSERT_TRUE(sdl) << error;
+    EXPECT_STREQ(sdl->Name(), "sdl");
+    EXPECT_NE(platform::TextInputOf(*sdl), nullptr);
+    // One back-end at a time, whichever way it was made.
+    EXPECT_EQ(platform::CreateSdlPlatformFromModule(platform::SdlPlatformOptions{}, &error), nullptr);
+    EXPECT_NE(error.find("already running"), std::string::npos) << error;
+    StartAndEndOnACloseRequest(std::move(sdl));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // It owns SDL's video and event subsystems, the main window with its renderer and the streaming texture
 // every frame is uploaded to, the message queue with its window timers, and the translation of SDL's
 // input and window events into the engine's window messages (game-area coordinates, virtual keys).
-// Create it with CreateSdlPlatform; one may exist at a time, and it must outlive every engine call.
+// Create it with CreateSdlPlatform; one may exist at a time, and it must outlive every engine call.  The
+// program reaches it through the window back-end module (platform/SdlModule.h); tests link it directly.
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/SdlModule.h"
 #include "platform/TextInputPort.h"
 #include "platform/Viewport.h"
 #include "platform/sdl/SdlAudioOutput.h"
@@ -29,15 +31,6 @@ struct SDL_KeyboardEvent;
 struct SDL_MouseButtonEvent;
 
 namespace tsumugi::platform {
-
-struct SdlPlatformOptions {
-    // Scale the picture by whole factors only (sharp pixels, wider bars) instead of filling the window.
-    bool integerScaling = false;
-    // Ask for a GPU renderer first; software presentation is used when this is off or the GPU one fails.
-    bool acceleratedPresentation = true;
-    // Let a presented frame wait for the display's refresh.
-    bool vsync = false;
-};
 
 class SdlPlatform final : public Platform, public TextInputPort {
   public:

@@ -1,15 +1,16 @@
 // A fixed-size array of plain values that starts out all zero without writing the zeros: it comes from
-// calloc, which hands large blocks straight from fresh pages the system has already cleared.  The
+// fresh pages the system has already cleared (platform/LargeBlock.h: large pages for large blocks).  The
 // work buffers sized for the largest picture are mostly never touched, so a std::vector (which writes
 // every byte and so faults every page in) costs start-up time and memory for nothing.
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include "platform/LargeBlock.h"
 
 namespace tsumugi {
 
@@ -32,21 +33,22 @@ class ZeroedBuffer {
     }
     ZeroedBuffer& operator=(ZeroedBuffer&& other) noexcept {
         if (this != &other) {
-            std::free(m_data);
+            platform::FreeBlock(m_data, m_size * sizeof(T));
             m_data = std::exchange(other.m_data, nullptr);
             m_size = std::exchange(other.m_size, 0);
         }
         return *this;
     }
-    ~ZeroedBuffer() { std::free(m_data); }
+    ~ZeroedBuffer() { platform::FreeBlock(m_data, m_size * sizeof(T)); }
 
     // Drops the contents and holds `count` zero values.
     void Reset(size_t count) {
-        std::free(m_data);
+        platform::FreeBlock(m_data, m_size * sizeof(T));
         m_data = nullptr;
         m_size = 0;
         if (count == 0) return;
-        m_data = static_cast<T*>(std::calloc(count, sizeof(T)));
+        if (count > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+        m_data = static_cast<T*>(platform::AllocateZeroedBlock(count * sizeof(T)));
         if (!m_data) throw std::bad_alloc();
         m_size = count;
     }

@@ -38,6 +38,7 @@
 #include "gfx/Overlay.h"
 #include "gfx/PictureStore.h"
 #include "gfx/QuadDraw.h"
+#include "platform/LargeBlock.h"
 #include "platform/Platform.h"
 
 namespace tsumugi {
@@ -198,8 +199,8 @@ class Renderer {
     ZeroedBuffer<uint8_t> m_thumbnail;
 
     DisplayGeometry m_geometry;
-    std::vector<uint32_t> m_frame;    // the client frame: menu strip rows, then the output
-    std::vector<uint32_t> m_scratch;  // the game area while stretching
+    platform::PixelVector m_frame;    // the client frame: menu strip rows, then the output
+    platform::PixelVector m_scratch;  // the game area while stretching
     FrameSurface m_target;
     bool m_usable = false;
     bool m_restoring = false;
@@ -209,7 +210,7 @@ class Renderer {
     std::function<void(const FrameSurface&)> m_menuStripPainter;
     std::function<bool()> m_menuPopupActive;
     std::function<void(const FrameSurface&)> m_menuPopupPainter;
-    std::vector<uint32_t> m_presentCopy;  // the frame with the open pop-up, as presented
+    platform::PixelVector m_presentCopy;  // the frame with the open pop-up, as presented
 };
 
 // Builds g_Renderer for a game area of width × height and chooses the presentation.  When frames cannot

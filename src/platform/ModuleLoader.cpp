@@ -9,14 +9,13 @@
 namespace tsumugi::platform {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::vector<fs::path> ModuleCandidates(const char* file, const char* builtPath) {
-    std::vector<fs::path> out;
+std::vector<std::filesystem::path> ModuleCandidates(const char* file, const char* builtPath) {
+    std::vector<std::filesystem::path> out;
     std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) out.push_back(self.parent_path() / file);
-    if (builtPath != nullptr && *builtPath != '\0' && (out.empty() || out.front() != fs::path(builtPath)))
+    if (builtPath != nullptr && *builtPath != '\0' &&
+        (out.empty() || out.front() != std::filesystem::path(builtPath)))
         out.emplace_back(builtPath);
     return out;
 }
@@ -26,9 +25,9 @@ std::vector<fs::path> ModuleCandidates(const char* file, const char* builtPath) 
 bool LoadModule(const char* what, const char* file, const char* builtPath, const char* symbol,
                 const std::function<bool(void* entryPoint)>& accept, std::string& error) {
     std::string reason;
-    for (const fs::path& candidate : ModuleCandidates(file, builtPath)) {
+    for (const std::filesystem::path& candidate : ModuleCandidates(file, builtPath)) {
         std::error_code ec;
-        if (!fs::is_regular_file(candidate, ec)) continue;
+        if (!std::filesystem::is_regular_file(candidate, ec)) continue;
         void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             const char* why = ::dlerror();

@@ -304,7 +304,7 @@ TEST(BacklogView, TheOpenViewMatchesItsReferenceFrame) {
     Play(p, ManyPages(10), ClickThrough(10) + "key Up\nwait idle\nmove 790 20\nwait idle\n");
     ASSERT_EQ(p.run.exitCode, 0) << p.run.failure;
     ASSERT_TRUE(p.run.platform);
-    const std::vector<uint32_t> frame = p.run.platform->LastFrame();
+    const auto frame = p.run.platform->LastFrame();
     const int height = p.run.platform->FrameHeight();
     ASSERT_EQ(height, 600 + kMenuBarHeight);
     EXPECT_EQ(CheckFrame("backlog-view", frame, 800, height, "353ec0d7cd3b32f8"), "");

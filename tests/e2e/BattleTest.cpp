@@ -393,7 +393,8 @@ TEST(Battle, ThePanelAndGaugeAfterABlowMatchTheirReference) {
     const int hp = battle["hitPoints"].get<int>();
     EXPECT_EQ(battle["gauge"]["hiddenPixels"], (100 - hp) * 380 / 100);
     ASSERT_TRUE(run.platform);
-    const std::vector<uint32_t> pixels = run.platform->LastFrame();
+    const auto& shown = run.platform->LastFrame();
+    const std::vector<uint32_t> pixels(shown.begin(), shown.end());
     const int height = run.platform->FrameHeight();
     ASSERT_EQ(pixels.size(), static_cast<size_t>(800 * height));
     EXPECT_EQ(CheckFrame("battle-panel-gauge", pixels, 800, height, "dc2c7e3c27f9ccc9"), "");

@@ -31,7 +31,8 @@ std::vector<uint32_t> LastFrame(const std::string& source, const std::string& in
     EXPECT_EQ(run.exitCode, 0) << run.failure;
     if (!run.platform) return {};
     height = run.platform->FrameHeight();
-    return run.platform->LastFrame();
+    const auto& shown = run.platform->LastFrame();
+    return std::vector<uint32_t>(shown.begin(), shown.end());
 }
 
 struct FrameCase {

@@ -33,7 +33,7 @@ Frame LastFrame(const std::string& source, const std::string& input) {
     EXPECT_EQ(run.exitCode, 0) << run.failure;
     Frame frame;
     if (!run.platform) return frame;
-    frame.pixels = run.platform->LastFrame();
+    frame.pixels.assign(run.platform->LastFrame().begin(), run.platform->LastFrame().end());
     frame.height = run.platform->FrameHeight();
     return frame;
 }

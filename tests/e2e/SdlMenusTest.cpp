@@ -46,7 +46,8 @@ TEST(SdlMenus, TheSettingsScreenUnderThePointerLooksAsInTheHeadlessRunAndItsClos
     headlessOptions.inputScript = "wait idle\nmove 672 28\nwait idle\n";
     const RunResult headless = RunHeadless(game.Path(), headlessOptions);
     ASSERT_EQ(headless.exitCode, 0) << headless.failure;
-    const std::vector<uint32_t> reference = headless.platform->LastFrame();
+    const auto& shown = headless.platform->LastFrame();
+    const std::vector<uint32_t> reference(shown.begin(), shown.end());
     ASSERT_EQ(headless.platform->FrameHeight(), 600 + kMenuBarHeight);
 
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);

@@ -53,7 +53,8 @@ TEST(SdlScreens, TheChoicePanelUnderThePointerLooksAsInTheHeadlessRunAndAClickPi
     headlessOptions.inputScript = "wait idle\nmove 400 272\nwait idle\n";
     const RunResult headless = RunHeadless(game.Path(), headlessOptions);
     ASSERT_EQ(headless.exitCode, 0) << headless.failure;
-    const std::vector<uint32_t> reference = headless.platform->LastFrame();
+    const auto& shown = headless.platform->LastFrame();
+    const std::vector<uint32_t> reference(shown.begin(), shown.end());
     ASSERT_EQ(headless.platform->FrameHeight(), 600 + kMenuBarHeight);
     // The same frame the headless reference check stores (ScreenFramesTest.cpp).
     EXPECT_EQ(FrameHash(reference, 800, 600 + kMenuBarHeight), "30fd24c54f3f2f6b");

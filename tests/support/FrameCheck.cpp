@@ -7,7 +7,7 @@
 
 namespace tsumugi::test {
 
-std::string FrameHash(const std::vector<uint32_t>& pixels, int width, int height) {
+std::string FrameHash(std::span<const uint32_t> pixels, int width, int height) {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) {
@@ -24,7 +24,7 @@ std::string FrameHash(const std::vector<uint32_t>& pixels, int width, int height
     return text;
 }
 
-std::string CheckFrame(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height,
+std::string CheckFrame(const std::string& name, std::span<const uint32_t> pixels, int width, int height,
                        const std::string& expected) {
     const std::string actual = FrameHash(pixels, width, height);
     if (actual == expected) return "";

@@ -4,19 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "gfx/ArgbImage.h"
 
 namespace tsumugi::test {
 
 // The hash of a frame as a 16-digit hexadecimal string.
-std::string FrameHash(const std::vector<uint32_t>& pixels, int width, int height);
+std::string FrameHash(std::span<const uint32_t> pixels, int width, int height);
 
 // Compares the frame with `expected`.  On a mismatch writes "<TSUMUGI_BINARY_DIR>/frame-failures/<name>.png"
 // and returns a message naming the file and the actual hash; returns "" on a match.
-std::string CheckFrame(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height,
+std::string CheckFrame(const std::string& name, std::span<const uint32_t> pixels, int width, int height,
                        const std::string& expected);
 
 // The pixel at a game-area point of a frame dump (the menu strip, when there is one, stands above the

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/LargeBlock.h"
 #include "platform/Platform.h"
 #include "platform/TextInputPort.h"
 #include "platform/headless/AudioDump.h"
@@ -117,7 +118,7 @@ class HeadlessPlatform : public Platform, public TextInputPort {
     bool WindowShown() const { return m_windowShown; }
     bool FullScreen() const { return m_fullScreen; }
     bool CursorVisible() const { return m_cursorVisible; }
-    const std::vector<uint32_t>& LastFrame() const { return m_frame; }
+    const PixelVector& LastFrame() const { return m_frame; }
     // Frames presented so far, and the last presentation asked for (nullopt before any request).
     uint64_t PresentCount() const { return m_presentCount; }
     std::optional<bool> AcceleratedRequested() const { return m_acceleratedRequested; }
@@ -201,7 +202,7 @@ class HeadlessPlatform : public Platform, public TextInputPort {
     int m_windowX = 0;
     int m_windowY = 0;
     std::optional<FrameLayout> m_frameLayout;
-    std::vector<uint32_t> m_frame;
+    PixelVector m_frame;
     int m_frameWidth = 0;
     int m_frameHeight = 0;
     uint64_t m_presentCount = 0;

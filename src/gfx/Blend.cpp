@@ -54,12 +54,14 @@ inline __m128i BroadcastAlpha(__m128i lanes) {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xFF), 0xFF);
 }
 
-// Two pixels widened to 16-bit lanes, laid over two frame pixels.
+// Two pixels widened to 16-bit lanes, laid over two frame pixels.  s × a + d × (255 − a) is computed as
+// d × 255 + (s − d) × a with one multiply: the lanes wrap modulo 2^16 on the way, but the sum itself
+// (at most 255 × 255 + 128) fits, so it comes out exact.
 inline __m128i OverLanes(__m128i s, __m128i d) {
     const __m128i a = BroadcastAlpha(s);
-    const __m128i ia = _mm_xor_si128(a, _mm_set1_epi16(0xFF));
+    const __m128i d255 = _mm_sub_epi16(_mm_slli_epi16(d, 8), d);
     const __m128i x =
-        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, ia)), _mm_set1_epi16(128));
+        _mm_add_epi16(_mm_add_epi16(d255, _mm_mullo_epi16(_mm_sub_epi16(s, d), a)), _mm_set1_epi16(128));
     return Div255Biased(x);
 }
 
@@ -113,8 +115,8 @@ __attribute__((target("avx2"))) inline __m256i Div255Biased8(__m256i t) {
 
 __attribute__((target("avx2"))) inline __m256i OverLanes8(__m256i s, __m256i d) {
     const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
-    const __m256i ia = _mm256_xor_si256(a, _mm256_set1_epi16(0xFF));
-    const __m256i x = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, ia)),
+    const __m256i d255 = _mm256_sub_epi16(_mm256_slli_epi16(d, 8), d);
+    const __m256i x = _mm256_add_epi16(_mm256_add_epi16(d255, _mm256_mullo_epi16(_mm256_sub_epi16(s, d), a)),
                                        _mm256_set1_epi16(128));
     return Div255Biased8(x);
 }

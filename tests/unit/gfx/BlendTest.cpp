@@ -114,6 +114,26 @@ TEST(Blend, RowFunctionsGiveThePerPixelResultForEveryColourAndLength) {
     }
 }
 
+// The row functions take the blend in one multiply a channel (the sum wraps in 16 bits on the way):
+// every alpha, source and frame value of a channel gives the per-pixel result.
+TEST(Blend, RowsAreExactForEveryAlphaSourceAndFrameValue) {
+    std::vector<uint32_t> frame(256), src(256), expected(256), got(256);
+    for (uint32_t a = 1; a < 255; ++a) {
+        for (uint32_t v = 0; v < 256; ++v) {
+            for (uint32_t d = 0; d < 256; ++d) {
+                // Each channel pairs its own source value with the frame value d.
+                src[d] = a << 24 | v << 16 | (255 - v) << 8 | (v ^ 0x5A);
+                frame[d] = 0xFF000000u | d << 16 | d << 8 | d;
+            }
+            expected = frame;
+            OverRowReference(expected.data(), src.data(), 256, 0xFFFFFFFFu);
+            got = frame;
+            OverRow(got.data(), src.data(), 256);
+            ASSERT_EQ(got, expected) << "alpha " << a << " source " << v;
+        }
+    }
+}
+
 TEST(Blend, SampledRowsReadTheGivenColumns) {
     std::mt19937 rng(7);
     const auto texels = MixedRow(rng, 16);

@@ -229,6 +229,11 @@ void BM_ComposeFrame_Ratio(benchmark::State& state) {
     state.counters["pixman/ours"] = seconds[0] > 0 ? seconds[2] / seconds[0] : 0;
     state.counters["pixman/one by one"] = seconds[1] > 0 ? seconds[2] / seconds[1] : 0;
     state.counters["max channel difference"] = worst;
+    // Each one's time a frame inside the rotation, where it finds the caches filled by the others.
+    const double frames = static_cast<double>(std::max<uint64_t>(round, 1));
+    state.counters["ours us"] = seconds[0] * 1e6 / frames;
+    state.counters["one by one us"] = seconds[1] * 1e6 / frames;
+    state.counters["pixman us"] = seconds[2] * 1e6 / frames;
 }
 BENCHMARK(BM_ComposeFrame_Ratio)->Unit(benchmark::kMicrosecond);
 

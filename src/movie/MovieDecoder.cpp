@@ -6,40 +6,23 @@
 namespace tsumugi {
 namespace {
 
-struct LoadedModule {
-    const MovieModuleEntry* entry = nullptr;
-    std::string error;
-};
-
-const LoadedModule& Module() {
-    static const LoadedModule loaded = [] {
-        LoadedModule m;
+const platform::ModuleEntry<MovieModuleEntry>& Module() {
 #ifdef TSUMUGI_MOVIE_MODULE_PATH
-        const char* builtPath = TSUMUGI_MOVIE_MODULE_PATH;
+    constexpr const char* kBuiltPath = TSUMUGI_MOVIE_MODULE_PATH;
 #else
-        const char* builtPath = nullptr;
+    constexpr const char* kBuiltPath = nullptr;
 #endif
-        platform::LoadModule(
-            "movie decoder", kMovieModuleFile, builtPath, kMovieModuleSymbol,
-            [&m](void* entryPoint) {
-                using EntryFn = const MovieModuleEntry* (*)();
-                const MovieModuleEntry* entry = reinterpret_cast<EntryFn>(entryPoint)();
-                if (entry == nullptr || entry->interface != kMovieModuleInterface || !entry->openMovie ||
-                    !entry->openSound)
-                    return false;
-                m.entry = entry;
-                return true;
-            },
-            m.error);
-        return m;
-    }();
+    static const platform::ModuleEntry<MovieModuleEntry> loaded = platform::LoadModuleEntry<MovieModuleEntry>(
+        "movie decoder", kMovieModuleFile, kBuiltPath, kMovieModuleSymbol, [](const MovieModuleEntry& e) {
+            return e.interface == kMovieModuleInterface && e.openMovie != nullptr && e.openSound != nullptr;
+        });
     return loaded;
 }
 
 }  // namespace
 
 bool LoadMovieModule(std::string& error) {
-    const LoadedModule& m = Module();
+    const auto& m = Module();
     if (!m.entry) error = m.error;
     return m.entry != nullptr;
 }

@@ -17,4 +17,29 @@ namespace tsumugi::platform {
 bool LoadModule(const char* what, const char* file, const char* builtPath, const char* symbol,
                 const std::function<bool(void* entryPoint)>& accept, std::string& error);
 
+// A module's entry table as LoadModuleEntry found it, or the reason there is none.
+template <class Entry>
+struct ModuleEntry {
+    const Entry* entry = nullptr;
+    std::string error;
+};
+
+// LoadModule for an entry point that returns `const Entry*`; `belongs(const Entry&)` tells whether the
+// table is this build's (its interface number, its functions present).
+template <class Entry, class Belongs>
+ModuleEntry<Entry> LoadModuleEntry(const char* what, const char* file, const char* builtPath,
+                                   const char* symbol, Belongs belongs) {
+    ModuleEntry<Entry> m;
+    LoadModule(
+        what, file, builtPath, symbol,
+        [&m, &belongs](void* entryPoint) {
+            const Entry* entry = reinterpret_cast<const Entry* (*)()>(entryPoint)();
+            if (entry == nullptr || !belongs(*entry)) return false;
+            m.entry = entry;
+            return true;
+        },
+        m.error);
+    return m;
+}
+
 }  // namespace tsumugi::platform

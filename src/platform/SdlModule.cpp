@@ -5,30 +5,14 @@
 namespace tsumugi::platform {
 
 std::unique_ptr<Platform> CreateSdlPlatformFromModule(const SdlPlatformOptions& options, std::string* error) {
-    struct Loaded {
-        const SdlModuleEntry* entry = nullptr;
-        std::string error;
-    };
-    static const Loaded loaded = [] {
-        Loaded l;
 #ifdef TSUMUGI_SDL_MODULE_PATH
-        const char* builtPath = TSUMUGI_SDL_MODULE_PATH;
+    constexpr const char* kBuiltPath = TSUMUGI_SDL_MODULE_PATH;
 #else
-        const char* builtPath = nullptr;
+    constexpr const char* kBuiltPath = nullptr;
 #endif
-        LoadModule(
-            "window back-end", kSdlModuleFile, builtPath, kSdlModuleSymbol,
-            [&l](void* entryPoint) {
-                using EntryFn = const SdlModuleEntry* (*)();
-                const SdlModuleEntry* entry = reinterpret_cast<EntryFn>(entryPoint)();
-                if (entry == nullptr || entry->interface != kSdlModuleInterface || !entry->create)
-                    return false;
-                l.entry = entry;
-                return true;
-            },
-            l.error);
-        return l;
-    }();
+    static const ModuleEntry<SdlModuleEntry> loaded = LoadModuleEntry<SdlModuleEntry>(
+        "window back-end", kSdlModuleFile, kBuiltPath, kSdlModuleSymbol,
+        [](const SdlModuleEntry& e) { return e.interface == kSdlModuleInterface && e.create != nullptr; });
     if (loaded.entry == nullptr) {
         if (error) *error = loaded.error;
         return nullptr;

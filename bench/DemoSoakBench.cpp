@@ -66,8 +66,8 @@ fs::path PrepareGame() {
 }
 
 // Start from the title menu and skip mode from the first page.  A choice ends the skip: the script
-// picks and, at the branch's first page, skips on.  The skip lasts through the return to the title
-// menu, where the script picks start again, and through the first page.  The game's question at the
+// picks and, at the branch's first page, skips on.  The return to the title menu ends the skip too, so
+// each run picks start and turns the skip on again at its first page.  The game's question at the
 // end of each run takes the next answer: no to go round again, yes after the last run.  (Samples taken
 // by commands of the script itself could not tell one run's end from another's, so the platform takes
 // them as the question is answered.)
@@ -77,7 +77,7 @@ std::string SoakScript(int runs) {
         script += "answer no\n";
     script += "answer yes\nmenu 32920\n";
     for (int run = 1; run <= runs; ++run) {
-        if (run > 1) script += "wait 1\nwait idle\nchoose 1\n";  // the title menu, skip still on
+        if (run > 1) script += "wait 1\nwait idle\nchoose 1\nwait idle\nmenu 32920\n";  // title, skip again
         const std::string item = run % 2 == 1 ? "1" : "2";
         for (int choice = 0; choice < 2; ++choice)
             script += "wait 1\nwait idle\nchoose " + item + "\nwait idle\nmenu 32920\n";

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,8 @@ void BM_DemoSoak(benchmark::State& state) {
         auto parsed = tsumugi::platform::headless::ParseInputScript(SoakScript(runs));
         config.script = std::move(parsed.commands);
         config.dumpDir = game.string();
+        // A run takes about 66 s of virtual time; the default limit of an hour would end the soak early.
+        config.maxTimeMs = std::min<uint64_t>(uint64_t{180000} * static_cast<uint64_t>(runs), UINT32_MAX);
         SoakPlatform platform(std::move(config), samples);
         tsumugi::platform::SetPlatform(&platform);
         tsumugi::EngineOptions options;
